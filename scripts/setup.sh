@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Pomelux need on Debian 12, and nothing that is
+# already there. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev libqt6serialport6-dev libgl-dev
+  librtmidi-dev
+  # Japanese captions
+  fonts-noto-cjk
+)
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(
+    libgtest-dev libgmock-dev
+    jackd2        # a JACK server with the dummy driver for the end-to-end tests
+    socat         # pseudo-terminal pairs for the serial tests
+    xvfb xauth x11-utils imagemagick  # screenshots of the window
+  )
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,44 @@
+#include "midi/midi_link.h"
+
+#include "midi/lyric_message.h"
+#include "midi/short_message.h"
+#include "timing/pacer.h"
+
+#include <algorithm>
+
+namespace pomelux {
+
+void MidiLink::SendSysEx(std::size_t length)
+{
+    SendSysEx(std::span<const std::uint8_t>(m_sysExBuffer).first(std::min(length, m_sysExBuffer.size())));
+}
+
+void MidiLink::SendSysEx(std::span<const std::uint8_t> bytes)
+{
+    m_out.sendSysEx(bytes);
+    m_pacer.wait(kSysExSettleMs);
+}
+
+void MidiLink::writeLyric(std::uint8_t phonemeCode)
+{
+    const auto message = LyricMessage(phonemeCode);
+    std::copy(message.begin(), message.end(), m_sysExBuffer.begin());
+}
+
+void MidiLink::connect(int port)
+{
+    disconnect();
+    m_out.open(port);
+    m_pacer.wait(kConnectSettleMs);
+    m_out.sendShort(packShort(0xB0, 91, 0));  // reverb send
+    m_out.sendShort(packShort(0xB0, 93, 0));  // chorus send
+    m_out.sendShort(packShort(0xB0, 1, 0));   // modulation
+}
+
+void MidiLink::disconnect()
+{
+    m_out.reset();
+    m_out.close();
+}
+
+}  // namespace pomelux

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pomelux {
+
+/// A MIDI output device. Results are never reported: with no open port every call is a no-op.
+class MidiOut {
+public:
+    virtual ~MidiOut() = default;
+
+    /// Enumerates the output ports now; index k of the result is what open(k) opens.
+    virtual std::vector<std::string> portNames() = 0;
+
+    /// Opens port `index` of the last enumeration; −1 opens a virtual port named "Pomelux".
+    virtual void open(int index) = 0;
+    virtual void close() = 0;
+
+    /// Ends every sounding note and drops pending output.
+    virtual void reset() = 0;
+
+    virtual void sendShort(std::uint32_t packed) = 0;
+    virtual void sendSysEx(std::span<const std::uint8_t> bytes) = 0;
+};
+
+}  // namespace pomelux

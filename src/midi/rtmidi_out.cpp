@@ -1,0 +1,141 @@
+#include "midi/rtmidi_out.h"
+
+#include "midi/short_message.h"
+
+#include <RtMidi.h>
+
+namespace pomelux {
+
+namespace {
+
+const std::vector<RtMidi::Api>& backends()
+{
+    static const std::vector<RtMidi::Api> apis = [] {
+        std::vector<RtMidi::Api> compiled;
+        RtMidi::getCompiledApi(compiled);
+        std::vector<RtMidi::Api> wanted;
+        for (RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK})
+            for (RtMidi::Api have : compiled)
+                if (have == api)
+                    wanted.push_back(api);
+        return wanted;
+    }();
+    return apis;
+}
+
+// RtMidi prints its warnings and throws its errors; both end here.
+void ignoreError(RtMidiError::Type, const std::string&, void*) {}
+
+std::unique_ptr<RtMidiOut> makeClient(RtMidi::Api api)
+{
+    auto client = std::make_unique<RtMidiOut>(api, RtMidiOutput::kClientName);
+    client->setErrorCallback(ignoreError);
+    return client;
+}
+
+}  // namespace
+
+RtMidiOutput::RtMidiOutput() = default;
+RtMidiOutput::~RtMidiOutput() { close(); }
+
+std::vector<std::string> RtMidiOutput::portNames()
+{
+    m_ports.clear();
+    for (RtMidi::Api api : backends()) {
+        try {
+            auto client = makeClient(api);
+            const unsigned count = client->getPortCount();
+            for (unsigned i = 0; i < count; ++i)
+                m_ports.push_back({static_cast<int>(api), client->getPortName(i)});
+        } catch (const RtMidiError&) {
+            // This backend did not start (no sequencer device, no JACK server): no ports.
+        }
+    }
+    std::vector<std::string> names;
+    for (const Port& port : m_ports)
+        names.push_back(port.name);
+    return names;
+}
+
+void RtMidiOutput::open(int index)
+{
+    close();
+    try {
+        if (index == -1) {
+            for (RtMidi::Api api : backends()) {
+                try {
+                    auto client = makeClient(api);
+                    client->openVirtualPort(kClientName);
+                    m_device = std::move(client);
+                    return;
+                } catch (const RtMidiError&) {
+                }
+            }
+            return;
+        }
+        if (index < 0 || static_cast<std::size_t>(index) >= m_ports.size())
+            return;
+        // Ports are found again by name: another program may have come or gone since the list
+        // was made, and the numbering of the backend moves with it.
+        const Port& wanted = m_ports[static_cast<std::size_t>(index)];
+        auto client = makeClient(static_cast<RtMidi::Api>(wanted.api));
+        const unsigned count = client->getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            if (client->getPortName(i) == wanted.name) {
+                client->openPort(i, kClientName);
+                if (client->isPortOpen())
+                    m_device = std::move(client);
+                return;
+            }
+        }
+    } catch (const RtMidiError&) {
+        m_device.reset();
+    }
+}
+
+void RtMidiOutput::close()
+{
+    if (!m_device)
+        return;
+    try {
+        m_device->closePort();
+    } catch (const RtMidiError&) {
+    }
+    m_device.reset();
+}
+
+void RtMidiOutput::reset()
+{
+    if (!m_device)
+        return;
+    for (int channel = 1; channel <= 16; ++channel) {
+        const auto status = static_cast<unsigned char>(0xB0 + channel - 1);
+        send({status, 0x78, 0x00});  // All Sound Off
+        send({status, 0x7B, 0x00});  // All Notes Off
+    }
+}
+
+void RtMidiOutput::sendShort(std::uint32_t packed)
+{
+    const auto bytes = shortMessageBytes(packed);
+    if (!bytes.empty())
+        send({bytes.begin(), bytes.end()});
+}
+
+void RtMidiOutput::sendSysEx(std::span<const std::uint8_t> bytes)
+{
+    if (!bytes.empty())
+        send({bytes.begin(), bytes.end()});
+}
+
+void RtMidiOutput::send(const std::vector<unsigned char>& bytes)
+{
+    if (!m_device)
+        return;
+    try {
+        m_device->sendMessage(&bytes);
+    } catch (const RtMidiError&) {
+    }
+}
+
+}  // namespace pomelux

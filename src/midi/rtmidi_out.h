@@ -1,0 +1,41 @@
+#pragma once
+
+#include "midi/midi_out.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class RtMidiOut;
+
+namespace pomelux {
+
+/// MidiOut over RtMidi: the ports of every backend that starts (ALSA, then JACK); a backend
+/// that cannot start lists nothing. RtMidi's errors stop here and turn into silence.
+class RtMidiOutput : public MidiOut {
+public:
+    static constexpr const char* kClientName = "Pomelux";
+
+    RtMidiOutput();
+    ~RtMidiOutput() override;
+
+    std::vector<std::string> portNames() override;
+    void open(int index) override;
+    void close() override;
+    void reset() override;
+    void sendShort(std::uint32_t packed) override;
+    void sendSysEx(std::span<const std::uint8_t> bytes) override;
+
+private:
+    struct Port {
+        int api;
+        std::string name;
+    };
+
+    void send(const std::vector<unsigned char>& bytes);
+
+    std::vector<Port> m_ports;
+    std::unique_ptr<::RtMidiOut> m_device;
+};
+
+}  // namespace pomelux

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <functional>
+
+namespace pomelux {
+
+/// Runs a handler's body as one guarded block: a failure shows `text` and abandons the rest,
+/// leaving what was already done in place. No exception leaves a Qt slot.
+void guarded(Dialogs& dialogs, QWidget* parent, const std::function<void()>& body,
+             const QString& text = kErrorText);
+
+}  // namespace pomelux

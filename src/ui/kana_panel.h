@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/region_frame.h"
+
+#include <string>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace pomelux {
+
+struct KanaKey;
+
+/// "音声記号": the 123 kana buttons, the preview length, the reading-mode box, the Score
+/// display and its "BS" and "消去".
+class KanaPanel : public RegionFrame {
+    Q_OBJECT
+public:
+    explicit KanaPanel(QWidget* parent);
+
+    void showScore(const std::string& text);
+    /// Highlights `length` characters from `start` in the Score display (an empty one is a caret).
+    void selectInScore(int start, int length);
+
+    int previewLength() const;
+    bool readingModeTicked() const;
+    void setPreviewLength(int milliseconds);
+
+signals:
+    void kanaPressed(const pomelux::KanaKey& key);
+    void readingModeToggled(bool ticked);
+    void eraseLastRequested();
+    void clearRequested();
+
+private:
+    void buildKeyboard();
+
+    QSlider* m_previewLength = nullptr;
+    QCheckBox* m_readingMode = nullptr;
+    QLineEdit* m_display = nullptr;
+};
+
+}  // namespace pomelux

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/region_frame.h"
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QPushButton;
+
+namespace pomelux {
+
+/// "ＭＩＤＩポート選択": the port list and the connect, disconnect and refresh buttons.
+class PortPanel : public RegionFrame {
+    Q_OBJECT
+public:
+    explicit PortPanel(QWidget* parent);
+
+    /// Fills the list afresh; no item is selected afterwards.
+    void setPortNames(const std::vector<std::string>& names);
+    /// The selected item's index, −1 when none is.
+    int selectedIndex() const;
+
+    QPushButton* connectButton() const { return m_connect; }
+    QPushButton* disconnectButton() const { return m_disconnect; }
+
+signals:
+    void portChosen();
+    void refreshRequested();
+    void connectRequested();
+    void disconnectRequested();
+
+private:
+    QComboBox* m_ports = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QPushButton* m_disconnect = nullptr;
+    QPushButton* m_connect = nullptr;
+};
+
+}  // namespace pomelux

@@ -1,0 +1,54 @@
+#include "support/recording_midi_out.h"
+
+#include "midi/short_message.h"
+#include "util/integer_text.h"
+
+namespace pomelux::test {
+
+std::string hexBytes(const std::vector<std::uint8_t>& bytes)
+{
+    std::string text;
+    for (std::uint8_t byte : bytes) {
+        if (!text.empty())
+            text += ' ';
+        text += toHex(byte, 2);
+    }
+    return text;
+}
+
+void RecordingMidiOut::open(int index)
+{
+    portCalls.push_back("open " + std::to_string(index));
+    isOpen = index == -1 || (index >= 0 && static_cast<std::size_t>(index) < ports.size());
+}
+
+void RecordingMidiOut::close()
+{
+    portCalls.push_back("close");
+    isOpen = false;
+}
+
+void RecordingMidiOut::reset() { portCalls.push_back("reset"); }
+
+void RecordingMidiOut::sendShort(std::uint32_t packed) { record(hexBytes(shortMessageBytes(packed))); }
+
+void RecordingMidiOut::sendSysEx(std::span<const std::uint8_t> bytes)
+{
+    record(hexBytes({bytes.begin(), bytes.end()}));
+}
+
+std::vector<std::string> RecordingMidiOut::sent() const
+{
+    std::vector<std::string> texts;
+    for (const Message& message : messages)
+        texts.push_back(message.bytes);
+    return texts;
+}
+
+void RecordingMidiOut::record(std::string bytes)
+{
+    if (isOpen)
+        messages.push_back({m_clock(), std::move(bytes)});
+}
+
+}  // namespace pomelux::test

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "midi/midi_out.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pomelux::test {
+
+/// A MidiOut that logs every message with the time it was sent. Like a real device, it drops
+/// sends while no port is open.
+class RecordingMidiOut : public MidiOut {
+public:
+    struct Message {
+        double ms;          // time of sending on the injected clock
+        std::string bytes;  // "90 48 64"
+        bool operator==(const Message&) const = default;
+    };
+
+    explicit RecordingMidiOut(std::function<double()> clock) : m_clock(std::move(clock)) {}
+
+    std::vector<std::string> portNames() override { return ports; }
+    void open(int index) override;
+    void close() override;
+    void reset() override;
+    void sendShort(std::uint32_t packed) override;
+    void sendSysEx(std::span<const std::uint8_t> bytes) override;
+
+    /// The message texts alone, in order.
+    std::vector<std::string> sent() const;
+
+    std::vector<std::string> ports{"NSX-39 MIDI 1", "Midi Through Port-0"};
+    std::vector<Message> messages;
+    std::vector<std::string> portCalls;  // "open 0", "reset", "close"
+    bool isOpen = false;
+
+private:
+    void record(std::string bytes);
+    std::function<double()> m_clock;
+};
+
+/// "F0 43 79" for those bytes.
+std::string hexBytes(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace pomelux::test
