@@ -1,0 +1,206 @@
+#include "score/kana_table.h"
+#include "support/main_window_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QSlider>
+
+namespace pomelux::test {
+namespace {
+
+using Message = RecordingMidiOut::Message;
+
+class MainWindowShell : public MainWindowTest {};
+
+TEST_F(MainWindowShell, OpensAsDesigned)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Pomelux　NSX-39専用　ver5.4"));
+    EXPECT_EQ(window->centralWidget()->size(), QSize(907, 753));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    auto* ports = find<QComboBox>("ComboBox1");
+    EXPECT_EQ(ports->count(), 2);
+    EXPECT_EQ(ports->itemText(0), QStringLiteral("NSX-39 MIDI 1"));
+    EXPECT_EQ(ports->currentIndex(), -1);
+    EXPECT_EQ(ports->placeholderText(), QStringLiteral("ポートを選択"));
+    EXPECT_TRUE(find<QCheckBox>("CheckBox4")->isChecked());
+    EXPECT_TRUE(window->state().ReadingMode);
+    EXPECT_TRUE(find<QRadioButton>("RadioButton1")->isChecked());
+    EXPECT_EQ(text("Edit24"), QStringLiteral("00"));
+    EXPECT_TRUE(find<QLineEdit>("Edit1")->isReadOnly());
+    EXPECT_EQ(slider("TrackBar1")->value(), 100);
+    EXPECT_TRUE(midi.portCalls.empty()) << "no port is opened at start";
+    for (const KanaKey& key : KanaTable) {
+        auto* button = window->findChild<QAbstractButton*>(QStringLiteral("Button%1").arg(key.button));
+        ASSERT_NE(button, nullptr) << key.kana;
+        EXPECT_EQ(button->text().toStdString(), key.kana);
+    }
+}
+
+TEST_F(MainWindowShell, MenuBarHoldsEveryItemInOrder)
+{
+    QStringList items;
+    for (QAction* top : window->menuBar()->actions()) {
+        items << top->text();
+        if (top->menu())
+            for (QAction* item : top->menu()->actions())
+                items << "  " + (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    EXPECT_EQ(items, (QStringList{"ファイル(&F)", "  新規(&N)", "  開く(&O)", "  -", "  名前を付けて保存(&A)", "  -",
+                                  "  SMF出力", "  -", "  終了(&X)", "ツール(&T)", "  SysEx送信", "  MIDI再生",
+                                  "  シリアルポート設定", "ヘルプ(&H)"}));
+    for (const char* name : {"N4", "LOAD1", "SaveAs1", "smf1", "N6"})
+        window->findChild<QAction*>(name)->trigger();  // not built yet: nothing happens, nothing breaks
+}
+
+TEST_F(MainWindowShell, ConnectWithoutChoosingOpensDeviceZero)
+{
+    click("Button48");
+    EXPECT_EQ(midi.portCalls, (std::vector<std::string>{"reset", "close", "open 0"}));
+    EXPECT_EQ(midi.messages, (std::vector<Message>{{100, "B0 5B 00"}, {100, "B0 5D 00"}, {100, "B0 01 00"}}));
+}
+
+TEST_F(MainWindowShell, ConnectTwiceClosesTheFirstConnection)
+{
+    click("Button48");
+    click("Button48");
+    EXPECT_EQ(midi.portCalls, (std::vector<std::string>{"reset", "close", "open 0", "reset", "close", "open 0"}));
+}
+
+TEST_F(MainWindowShell, ChosenPortAndNoSelection)
+{
+    auto* ports = find<QComboBox>("ComboBox1");
+    ports->setCurrentIndex(1);
+    window->ComboBox1Change();
+    click("Button48");
+    EXPECT_EQ(midi.portCalls.back(), "open 1");
+    ports->setCurrentIndex(-1);
+    window->ComboBox1Change();
+    click("Button48");
+    EXPECT_EQ(midi.portCalls.back(), "open -1");  // the virtual port "Pomelux"
+}
+
+TEST_F(MainWindowShell, RefreshRebuildsTheListAndKeepsTheSelectedIndex)
+{
+    auto* ports = find<QComboBox>("ComboBox1");
+    ports->setCurrentIndex(1);
+    window->ComboBox1Change();
+    midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
+    click("Button153");
+    EXPECT_EQ(ports->count(), 3);
+    click("Button48");
+    EXPECT_EQ(midi.portCalls.back(), "open 1");
+}
+
+TEST_F(MainWindowShell, NoDevicesLeavesTheProgramSilent)
+{
+    midi.ports.clear();
+    click("Button153");
+    EXPECT_EQ(find<QComboBox>("ComboBox1")->count(), 0);
+    click("Button48");
+    click("Button6");
+    EXPECT_TRUE(midi.messages.empty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(MainWindowShell, AfterDisconnectAPressIsSilentWithItsTiming)
+{
+    connectPort();
+    click("Button139");
+    EXPECT_EQ(midi.portCalls.back(), "close");
+    const double before = pacer.now();
+    click("Button6");
+    EXPECT_TRUE(midi.messages.empty());
+    EXPECT_EQ(pacer.now() - before, 200);
+    EXPECT_EQ(text("Edit1"), QStringLiteral("か"));
+}
+
+TEST_F(MainWindowShell, KanaPressesCollectInTheScoreDisplay)
+{
+    connectPort();
+    click("Button6");   // か
+    click("Button11");  // さ
+    click("Button39");  // ら
+    EXPECT_EQ(text("Edit1"), QStringLiteral("かさら"));
+    EXPECT_EQ(midi.sent(), (std::vector<std::string>{"F0 43 79 09 11 0A 00 05 F7", "90 48 64", "B0 7B 00",
+                                                     "F0 43 79 09 11 0A 00 15 F7", "90 48 64", "B0 7B 00",
+                                                     "F0 43 79 09 11 0A 00 6F F7", "90 48 64", "B0 7B 00"}));
+    click("Button138");  // BS
+    EXPECT_EQ(text("Edit1"), QStringLiteral("かさ"));
+    EXPECT_EQ(window->state().score.count(), 2);
+    click("Button118");  // 消去
+    EXPECT_EQ(text("Edit1"), QString());
+    EXPECT_EQ(window->state().score.count(), 0);
+    click("Button138");  // BS on an empty Score does nothing
+    EXPECT_EQ(window->state().score.count(), 0);
+    EXPECT_EQ(midi.messages.size(), 9u);
+}
+
+TEST_F(MainWindowShell, ReadingModeBoxFollowsAndResetsThePreviewLength)
+{
+    auto* reading = find<QCheckBox>("CheckBox4");
+    slider("TrackBar1")->setValue(300);
+    reading->setChecked(false);
+    EXPECT_FALSE(window->state().ReadingMode);
+    EXPECT_EQ(slider("TrackBar1")->value(), 300);
+    click("Button6");
+    click("Button11");
+    EXPECT_EQ(text("Edit1"), QStringLiteral("さ"));
+    EXPECT_EQ(window->state().score.count(), 0);
+    reading->setChecked(true);
+    EXPECT_TRUE(window->state().ReadingMode);
+    EXPECT_EQ(slider("TrackBar1")->value(), 100);
+}
+
+TEST_F(MainWindowShell, ToolHandOverDisconnectsAndReminds)
+{
+    QDialog sysEx;
+    sysEx.setObjectName("TAboutBox1");
+    QDialog player;
+    player.setObjectName("TAboutBox2");
+    window->setToolDialogs({nullptr, &sysEx, &player});
+    connectPort();
+    dialogs.whileModal = [this](QDialog&) { EXPECT_EQ(midi.portCalls.back(), "close"); };
+    window->findChild<QAction*>("SysEx1")->trigger();
+    window->findChild<QAction*>("MIDI1")->trigger();
+    EXPECT_EQ(dialogs.shown, (QStringList{"modal: TAboutBox1", "inform: ミクより: 　NSX-39に再接続して下さい！",
+                                          "modal: TAboutBox2", "inform: ミクより: 　NSX-39に再接続して下さい！"}));
+    click("Button6");
+    EXPECT_TRUE(midi.messages.empty()) << "the window does not reconnect by itself";
+}
+
+TEST_F(MainWindowShell, CloseAsksAndCancelKeepsEverything)
+{
+    connectPort();
+    dialogs.confirmAnswer = false;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(dialogs.shown, QStringList{"confirm: 終了しますか？"});
+    EXPECT_EQ(midi.portCalls.back(), "open 0");
+    dialogs.confirmAnswer = true;
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(window->state().flags.StopRequest);
+    EXPECT_TRUE(window->state().flags.ContinuousStopRequest);
+    EXPECT_EQ(midi.portCalls.back(), "close");
+}
+
+TEST_F(MainWindowShell, ExitMenuRunsTheCloseConfirmation)
+{
+    dialogs.confirmAnswer = false;
+    window->findChild<QAction*>("N1")->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList{"confirm: 終了しますか？"});
+}
+
+TEST_F(MainWindowShell, HelpShowsTheVersionBox)
+{
+    QDialog about;
+    about.setObjectName("TAboutBox");
+    window->setToolDialogs({&about, nullptr, nullptr});
+    connectPort();
+    window->findChild<QAction*>("Help1")->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList{"modal: TAboutBox"});
+    EXPECT_EQ(midi.portCalls.back(), "open 0") << "the MIDI port is not touched";
+}
+
+}  // namespace
+}  // namespace pomelux::test
