@@ -16,6 +16,7 @@ void MidiLink::SendSysEx(std::size_t length)
 void MidiLink::SendSysEx(std::span<const std::uint8_t> bytes)
 {
     m_out.sendSysEx(bytes);
+    ++m_sysExSent;
     m_pacer.wait(kSysExSettleMs);
 }
 

@@ -3,6 +3,7 @@
 #include "midi/midi_out.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ public:
         double ms;          // time of sending on the injected clock
         std::string bytes;  // "90 48 64"
         bool operator==(const Message&) const = default;
+        friend void PrintTo(const Message& m, std::ostream* os) { *os << m.ms << " ms: " << m.bytes; }
     };
 
     explicit RecordingMidiOut(std::function<double()> clock) : m_clock(std::move(clock)) {}

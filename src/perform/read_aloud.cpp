@@ -1,0 +1,70 @@
+#include "perform/read_aloud.h"
+
+#include "midi/lyric_message.h"
+#include "midi/midi_link.h"
+#include "midi/short_message.h"
+#include "perform/performance_controls.h"
+#include "perform/syllable.h"
+#include "score/slot_controls.h"
+#include "serial/serial_hooks.h"
+#include "state/main_state.h"
+#include "timing/pacer.h"
+
+namespace pomelux {
+
+namespace {
+
+constexpr int kUnitMs = 5;
+
+enum class SyllableEnd { Next, Stop, Advance };
+
+SyllableEnd singSlot(const ReadAloudContext& c, SerialHooks* hooks, int k)
+{
+    MainState& state = c.state;
+    sendLyric(c.link, state.score.slot(k).PhonemeCode);
+    const VoiceSetting voice = readVoiceInto(state, c.controls);
+    if (k > 1)
+        processEventsKeepingLyric(c.pacer, c.link, [&] { return state.score.slot(k).PhonemeCode; });
+    const int pitch = c.slots.pitch(k);
+    if (hooks)
+        hooks->SerialNoteOn(pitch, k == 1);
+    c.link.sendShort(voice.ProgramChangeMessage);
+    c.link.sendShort(performanceNoteOn(voice, pitch));
+    c.pacer.wait(kUnitMs * c.slots.length(k));
+    c.link.sendShort(allNotesOff(1));
+    if (hooks)
+        hooks->SerialNoteOff();
+    c.pacer.wait(kUnitMs * c.slots.gap(k));
+    c.pacer.processEvents();
+    sendAllNotesOff(c.link);
+    if (state.flags.StopRequest)
+        return SyllableEnd::Stop;
+    return state.flags.PhraseAdvance ? SyllableEnd::Advance : SyllableEnd::Next;
+}
+
+}  // namespace
+
+void runReadAloud(const ReadAloudContext& c, SerialHooks* hooks)
+{
+    LoopFlags& flags = c.state.flags;
+    flags.StopRequest = false;
+    for (;;) {
+        flags.PhraseAdvance = false;
+        if (flags.StopRequest)
+            return;
+        const int count = c.state.score.count();
+        for (int k = 1; k <= count; ++k) {
+            const SyllableEnd end = singSlot(c, hooks, k);
+            if (end == SyllableEnd::Stop)
+                return;
+            if (end == SyllableEnd::Advance)
+                break;
+        }
+        c.pacer.wait(c.slots.phraseGap());
+        if (!c.controls.repeat())
+            return;
+        c.pacer.processEvents();
+    }
+}
+
+}  // namespace pomelux

@@ -1,0 +1,45 @@
+#include "perform/syllable.h"
+
+#include "midi/lyric_message.h"
+#include "midi/midi_link.h"
+#include "midi/short_message.h"
+#include "perform/performance_controls.h"
+#include "state/main_state.h"
+#include "timing/pacer.h"
+
+namespace pomelux {
+
+void sendLyric(MidiLink& link, std::uint8_t phonemeCode)
+{
+    link.writeLyric(phonemeCode);
+    link.SendSysEx(kLyricMessageLength);
+}
+
+VoiceSetting readVoiceInto(MainState& state, const PerformanceControls& controls)
+{
+    const VoiceSetting voice = controls.readVoice(DrumVariant::Fixed);
+    state.ProgramChangeMessage = voice.ProgramChangeMessage;
+    state.NoteOnBase = voice.NoteOnBase;
+    return voice;
+}
+
+std::uint32_t performanceNoteOn(const VoiceSetting& voice, int pitchStep)
+{
+    return voice.NoteOnBase - static_cast<std::uint32_t>(pitchStep) * 256;
+}
+
+void sendAllNotesOff(MidiLink& link)
+{
+    for (int channel : {1, 2, 10})
+        link.sendShort(allNotesOff(channel));
+}
+
+void processEventsKeepingLyric(Pacer& pacer, MidiLink& link, const std::function<std::uint8_t()>& phonemeCode)
+{
+    const auto sysExBefore = link.sysExSent();
+    pacer.processEvents();
+    if (link.sysExSent() != sysExBefore)
+        sendLyric(link, phonemeCode());
+}
+
+}  // namespace pomelux

@@ -1,0 +1,244 @@
+#include "midi/midi_link.h"
+#include "perform/read_aloud.h"
+#include "score/kana_entry.h"
+#include "score/kana_table.h"
+#include "state/main_state.h"
+#include "support/fake_performance_controls.h"
+#include "support/fake_slot_controls.h"
+#include "support/recording_midi_out.h"
+#include "support/recording_serial_hooks.h"
+#include "support/virtual_pacer.h"
+#include "util/integer_text.h"
+
+#include <gtest/gtest.h>
+
+namespace pomelux {
+namespace {
+
+using test::RecordingMidiOut;
+using Message = RecordingMidiOut::Message;
+using Messages = std::vector<Message>;
+
+std::string lyric(std::uint8_t code) { return "F0 43 79 09 11 0A 00 " + toHex(code, 2) + " F7"; }
+
+// One syllable of the read-aloud as the module receives it, starting at `start`.
+Messages syllable(double start, std::uint8_t code, const char* programChange, const char* noteOn, int length,
+                  int gap)
+{
+    const double off = start + 100 + 5.0 * length;
+    const double end = off + 5.0 * gap;
+    return {{start, lyric(code)},    {start + 100, programChange}, {start + 100, noteOn}, {off, "B0 7B 00"},
+            {end, "B0 7B 00"}, {end, "B1 7B 00"},          {end, "B9 7B 00"}};
+}
+
+Messages operator+(Messages a, const Messages& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class ReadAloudTest : public ::testing::Test, public KanaEntryView {
+protected:
+    void SetUp() override
+    {
+        out.open(0);
+        state.ReadingMode = true;
+    }
+
+    void enter(std::initializer_list<int> buttons)
+    {
+        for (int button : buttons) {
+            const KanaKey key = *kanaByButton(button);
+            state.score.enter(key.kana, key.code, true);
+        }
+    }
+
+    void run() { runReadAloud({state, link, pacer, slots, controls}, &hooks); }
+
+    // A kana press run by a handler at an event-processing point.
+    void pressKana(int button) { pomelux::pressKana(*kanaByButton(button), state, link, pacer, *this); }
+    void showScore(const std::string&) override {}
+    int previewLength() const override { return 100; }
+
+    test::VirtualPacer pacer;
+    RecordingMidiOut out{[this] { return pacer.now(); }};
+    MidiLink link{out, pacer};
+    MainState state;
+    test::FakeSlotControls slots;
+    test::FakePerformanceControls controls;
+    test::RecordingSerialHooks hooks;
+};
+
+constexpr int ka = 6, sa = 11, ra = 39, a = 1, i = 2;
+
+TEST_F(ReadAloudTest, ThreeSyllablesWithDefaults)
+{
+    enter({ka, sa, ra});
+    run();
+    EXPECT_EQ(out.messages, syllable(0, 0x05, "C0 00", "90 48 64", 96, 0) +
+                                syllable(580, 0x15, "C0 00", "90 48 64", 96, 0) +
+                                syllable(1160, 0x6F, "C0 00", "90 48 64", 96, 0));
+    EXPECT_EQ(pacer.now(), 1740);
+    EXPECT_EQ(pacer.points(), 5) << "after each gap, and before the note of every syllable but the first";
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"on 24 first", "off", "on 24", "off", "on 24", "off"}));
+}
+
+TEST_F(ReadAloudTest, PitchLengthAndGapAreReadWhenEachSyllablePlays)
+{
+    enter({ka, sa});
+    slots.setPitch(1, 0);
+    slots.setLength(1, 10);
+    slots.setGap(1, 4);
+    pacer.at(1, [&] {  // after syllable 1's gap
+        slots.setPitch(2, 60);
+        slots.setLength(2, 0);
+        slots.setGap(2, 0);
+    });
+    run();
+    EXPECT_EQ(out.messages, syllable(0, 0x05, "C0 00", "90 60 64", 10, 4) +
+                                syllable(170, 0x15, "C0 00", "90 24 64", 0, 0));
+}
+
+TEST_F(ReadAloudTest, StopDuringTheSecondOfFiveSyllablesEndsAfterItsGap)
+{
+    enter({ka, sa, ra, a, i});
+    slots.setGap(2, 10);
+    controls.repeatTicked = true;
+    slots.setPhraseGap(50);
+    pacer.at(2, [&] { state.flags.StopRequest = true; });  // before syllable 2's note
+    run();
+    EXPECT_EQ(out.messages, syllable(0, 0x05, "C0 00", "90 48 64", 96, 0) +
+                                syllable(580, 0x15, "C0 00", "90 48 64", 96, 10));
+    EXPECT_EQ(pacer.waits().back(), 50) << "the gap is the last wait: no phrase pause";
+}
+
+TEST_F(ReadAloudTest, RepeatRestartsAfterThePhrasePauseUntilCleared)
+{
+    enter({ka, sa});
+    controls.repeatTicked = true;
+    slots.setPhraseGap(50);
+    // Points of a pass: after syllable 1, before syllable 2's note, after syllable 2, then the
+    // one at the end of the pass. Repeat is cleared during the second pass.
+    pacer.at(5, [&] { controls.repeatTicked = false; });
+    run();
+    EXPECT_EQ(out.messages, syllable(0, 0x05, "C0 00", "90 48 64", 96, 0) +
+                                syllable(580, 0x15, "C0 00", "90 48 64", 96, 0) +
+                                syllable(1210, 0x05, "C0 00", "90 48 64", 96, 0) +
+                                syllable(1790, 0x15, "C0 00", "90 48 64", 96, 0));
+    EXPECT_EQ(pacer.now(), 2420) << "the second pass finishes with its phrase pause";
+}
+
+TEST_F(ReadAloudTest, ZeroLengthAndGapSendNoteAndNotesOffBackToBack)
+{
+    enter({ka});
+    slots.setLength(1, 0);
+    run();
+    EXPECT_EQ(out.messages, syllable(0, 0x05, "C0 00", "90 48 64", 0, 0));
+}
+
+TEST_F(ReadAloudTest, VoiceChangesTakeEffectFromTheNextSyllableRead)
+{
+    enter({ka, sa, ra});
+    controls.program = "7F";
+    pacer.at(1, [&] { controls.voice = VoiceMode::Drum; });       // after syllable 1
+    pacer.at(2, [&] { controls.voice = VoiceMode::Instrument; });  // syllable 2's voice was read already
+    run();
+    EXPECT_EQ(out.messages, syllable(0, 0x05, "C0 7F", "90 48 64", 96, 0) +
+                                syllable(580, 0x15, "C9 00", "99 48 64", 96, 0) +
+                                syllable(1160, 0x6F, "C1 7F", "91 48 64", 96, 0));
+    EXPECT_EQ(state.NoteOnBase, 0x646091u);
+    EXPECT_EQ(state.ProgramChangeMessage, 0x7FC1u);
+}
+
+TEST_F(ReadAloudTest, AProgramFieldThatIsNotHexadecimalEndsAfterTheLyric)
+{
+    enter({ka, sa});
+    controls.program = "G1";
+    EXPECT_THROW(run(), ConversionError);
+    EXPECT_EQ(out.messages, (Messages{{0, lyric(0x05)}}));
+    EXPECT_TRUE(hooks.calls.empty());
+}
+
+TEST_F(ReadAloudTest, AKanaPressBetweenSyllablesAppendsForTheNextPassOnly)
+{
+    enter({ka, sa});
+    controls.repeatTicked = true;
+    pacer.at(1, [&] { pressKana(ra); });                   // after syllable 1's gap
+    pacer.at(9, [&] { state.flags.StopRequest = true; });  // after the last syllable of pass 2
+    run();
+    const Messages syllable1 = syllable(0, 0x05, "C0 00", "90 48 64", 96, 0);
+    const Messages preview{{580, lyric(0x6F)}, {680, "90 48 64"}, {780, "B0 7B 00"}};
+    // The running pass goes on from the end of the preview and plays its two syllables only;
+    // the next pass plays all three.
+    const Messages expected = Messages(syllable1.begin(), syllable1.begin() + 4) + preview +
+                              Messages{{780, "B0 7B 00"}, {780, "B1 7B 00"}, {780, "B9 7B 00"}} +
+                              syllable(780, 0x15, "C0 00", "90 48 64", 96, 0) +
+                              syllable(1360, 0x05, "C0 00", "90 48 64", 96, 0) +
+                              syllable(1940, 0x15, "C0 00", "90 48 64", 96, 0) +
+                              syllable(2520, 0x6F, "C0 00", "90 48 64", 96, 0);
+    EXPECT_EQ(out.messages, expected);
+    EXPECT_EQ(state.score.count(), 3);
+}
+
+TEST_F(ReadAloudTest, AKanaPressBeforeANoteDoesNotChangeWhatTheNoteSings)
+{
+    enter({ka, sa});
+    slots.setPitch(2, 12);
+    pacer.at(2, [&] { pressKana(ra); });  // between syllable 2's lyric and its note
+    run();
+    const Messages expected = syllable(0, 0x05, "C0 00", "90 48 64", 96, 0) +
+                              Messages{{580, lyric(0x15)},
+                                       {680, lyric(0x6F)}, {780, "90 48 64"}, {880, "B0 7B 00"},  // the preview
+                                       {880, lyric(0x15)}} +  // syllable 2's lyric again
+                              Messages{{980, "C0 00"}, {980, "90 54 64"}, {1460, "B0 7B 00"}, {1460, "B0 7B 00"},
+                                       {1460, "B1 7B 00"}, {1460, "B9 7B 00"}};
+    EXPECT_EQ(out.messages, expected);
+}
+
+TEST_F(ReadAloudTest, ASyllableErasedDuringThePassStillSingsWithCodeZero)
+{
+    enter({ka, sa, ra});
+    pacer.at(1, [&] { state.score.eraseLast(); });
+    run();
+    EXPECT_EQ(out.messages[14], (Message{1160, lyric(0x00)}));
+    EXPECT_EQ(out.messages.size(), 21u);
+}
+
+TEST_F(ReadAloudTest, PhraseAdvanceCutsThePassAndTheNextPassStartsAfresh)
+{
+    enter({ka, sa, ra});
+    controls.repeatTicked = true;
+    slots.setPhraseGap(20);
+    pacer.at(2, [&] { state.flags.PhraseAdvance = true; });  // during syllable 2
+    pacer.at(5, [&] {                                         // after syllable 1 of pass 2
+        EXPECT_FALSE(state.flags.PhraseAdvance);
+        state.flags.StopRequest = true;
+    });
+    run();
+    EXPECT_EQ(out.messages, syllable(0, 0x05, "C0 00", "90 48 64", 96, 0) +
+                                syllable(580, 0x15, "C0 00", "90 48 64", 96, 0) +
+                                syllable(1180, 0x05, "C0 00", "90 48 64", 96, 0));
+    EXPECT_EQ(hooks.calls[4], "on 24 first");
+}
+
+TEST_F(ReadAloudTest, AnEmptyScoreWithRepeatKeepsPassingUntilStopped)
+{
+    controls.repeatTicked = true;
+    slots.setPhraseGap(10);
+    pacer.at(100, [&] { state.flags.StopRequest = true; });
+    run();
+    EXPECT_TRUE(out.messages.empty());
+    EXPECT_EQ(pacer.points(), 100);
+    EXPECT_EQ(pacer.now(), 1000);
+}
+
+TEST_F(ReadAloudTest, EveryStartClearsAnEarlierStopRequest)
+{
+    enter({ka});
+    state.flags.StopRequest = true;
+    run();
+    EXPECT_EQ(out.messages.size(), 7u);
+}
+
+}  // namespace
+}  // namespace pomelux
