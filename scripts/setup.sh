@@ -14,7 +14,7 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     libgtest-dev libgmock-dev
-    jackd2        # a JACK server with the dummy driver for the end-to-end tests
+    jackd2 libjack-jackd2-dev  # a JACK server with the dummy driver for the end-to-end tests
     socat         # pseudo-terminal pairs for the serial tests
     xvfb xauth x11-utils imagemagick  # screenshots of the window
   )
@@ -30,4 +30,5 @@ sudo=()
 [[ $(id -u) -ne 0 ]] && sudo=(sudo)
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Through env: sudo would drop the variable, and jackd2's realtime question would wait for an answer.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -4,6 +4,8 @@
 
 #include <RtMidi.h>
 
+#include <exception>
+
 namespace pomelux {
 
 namespace {
@@ -23,13 +25,21 @@ const std::vector<RtMidi::Api>& backends()
     return apis;
 }
 
-// RtMidi prints its warnings and throws its errors; both end here.
-void ignoreError(RtMidiError::Type, const std::string&, void*) {}
+// Once an error callback is set, RtMidi reports its errors there instead of throwing them (a
+// failed openVirtualPort or a JACK server that is not running leaves no other trace), so the
+// callback is the only way to learn that an open failed. Warnings are not failures.
+void noteError(RtMidiError::Type type, const std::string&, void* failed)
+{
+    if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
+        *static_cast<bool*>(failed) = true;
+}
 
-std::unique_ptr<RtMidiOut> makeClient(RtMidi::Api api)
+// Constructing the ALSA client throws when there is no sequencer device: the callback can only
+// be set on a client that exists.
+std::unique_ptr<RtMidiOut> makeClient(RtMidi::Api api, bool& failed)
 {
     auto client = std::make_unique<RtMidiOut>(api, RtMidiOutput::kClientName);
-    client->setErrorCallback(ignoreError);
+    client->setErrorCallback(noteError, &failed);
     return client;
 }
 
@@ -43,11 +53,16 @@ std::vector<std::string> RtMidiOutput::portNames()
     m_ports.clear();
     for (RtMidi::Api api : backends()) {
         try {
-            auto client = makeClient(api);
+            bool failed = false;
+            auto client = makeClient(api, failed);
             const unsigned count = client->getPortCount();
-            for (unsigned i = 0; i < count; ++i)
-                m_ports.push_back({static_cast<int>(api), client->getPortName(i)});
-        } catch (const RtMidiError&) {
+            for (unsigned i = 0; i < count; ++i) {
+                std::string name = client->getPortName(i);
+                // A port that went away between counting and naming reads as "".
+                if (!name.empty())
+                    m_ports.push_back({static_cast<int>(api), std::move(name)});
+            }
+        } catch (const std::exception&) {
             // This backend did not start (no sequencer device, no JACK server): no ports.
         }
     }
@@ -64,11 +79,16 @@ void RtMidiOutput::open(int index)
         if (index == -1) {
             for (RtMidi::Api api : backends()) {
                 try {
-                    auto client = makeClient(api);
+                    m_deviceFailed = false;
+                    auto client = makeClient(api, m_deviceFailed);
                     client->openVirtualPort(kClientName);
-                    m_device = std::move(client);
-                    return;
-                } catch (const RtMidiError&) {
+                    // A client without its port would never drain its queue: RtMidi's JACK
+                    // send then spins for ever once the queue is full.
+                    if (!m_deviceFailed) {
+                        m_device = std::move(client);
+                        return;
+                    }
+                } catch (const std::exception&) {
                 }
             }
             return;
@@ -78,17 +98,18 @@ void RtMidiOutput::open(int index)
         // Ports are found again by name: another program may have come or gone since the list
         // was made, and the numbering of the backend moves with it.
         const Port& wanted = m_ports[static_cast<std::size_t>(index)];
-        auto client = makeClient(static_cast<RtMidi::Api>(wanted.api));
+        m_deviceFailed = false;
+        auto client = makeClient(static_cast<RtMidi::Api>(wanted.api), m_deviceFailed);
         const unsigned count = client->getPortCount();
         for (unsigned i = 0; i < count; ++i) {
             if (client->getPortName(i) == wanted.name) {
                 client->openPort(i, kClientName);
-                if (client->isPortOpen())
+                if (client->isPortOpen() && !m_deviceFailed)
                     m_device = std::move(client);
                 return;
             }
         }
-    } catch (const RtMidiError&) {
+    } catch (const std::exception&) {
         m_device.reset();
     }
 }
@@ -98,8 +119,10 @@ void RtMidiOutput::close()
     if (!m_device)
         return;
     try {
+        // Closing waits for the backend to hand over what is still queued, so a reset sent just
+        // before is not lost.
         m_device->closePort();
-    } catch (const RtMidiError&) {
+    } catch (const std::exception&) {
     }
     m_device.reset();
 }
@@ -134,7 +157,7 @@ void RtMidiOutput::send(const std::vector<unsigned char>& bytes)
         return;
     try {
         m_device->sendMessage(&bytes);
-    } catch (const RtMidiError&) {
+    } catch (const std::exception&) {
     }
 }
 

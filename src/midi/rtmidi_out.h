@@ -35,6 +35,7 @@ private:
     void send(const std::vector<unsigned char>& bytes);
 
     std::vector<Port> m_ports;
+    bool m_deviceFailed = false;  // set by RtMidi's error callback of m_device
     std::unique_ptr<::RtMidiOut> m_device;
 };
 

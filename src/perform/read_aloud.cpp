@@ -25,16 +25,16 @@ SyllableEnd singSlot(const ReadAloudContext& c, SerialHooks* hooks, int k)
     const VoiceSetting voice = readVoiceInto(state, c.controls);
     if (k > 1)
         processEventsKeepingLyric(c.pacer, c.link, [&] { return state.score.slot(k).PhonemeCode; });
-    const int pitch = c.slots.pitch(k);
+    const int pitch = c.slotControls.pitch(k);
     if (hooks)
         hooks->SerialNoteOn(pitch, k == 1);
     c.link.sendShort(voice.ProgramChangeMessage);
     c.link.sendShort(performanceNoteOn(voice, pitch));
-    c.pacer.wait(kUnitMs * c.slots.length(k));
+    c.pacer.wait(kUnitMs * c.slotControls.length(k));
     c.link.sendShort(allNotesOff(1));
     if (hooks)
         hooks->SerialNoteOff();
-    c.pacer.wait(kUnitMs * c.slots.gap(k));
+    c.pacer.wait(kUnitMs * c.slotControls.gap(k));
     c.pacer.processEvents();
     sendAllNotesOff(c.link);
     if (state.flags.StopRequest)
@@ -60,7 +60,7 @@ void runReadAloud(const ReadAloudContext& c, SerialHooks* hooks)
             if (end == SyllableEnd::Advance)
                 break;
         }
-        c.pacer.wait(c.slots.phraseGap());
+        c.pacer.wait(c.slotControls.phraseGap());
         if (!c.controls.repeat())
             return;
         c.pacer.processEvents();

@@ -14,7 +14,7 @@ struct ReadAloudContext {
     MainState& state;
     MidiLink& link;
     Pacer& pacer;
-    const SlotControls& slots;
+    const SlotControls& slotControls;
     const PerformanceControls& controls;
 };
 

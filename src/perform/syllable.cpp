@@ -3,7 +3,7 @@
 #include "midi/lyric_message.h"
 #include "midi/midi_link.h"
 #include "midi/short_message.h"
-#include "perform/performance_controls.h"
+#include "perform/voice_source.h"
 #include "state/main_state.h"
 #include "timing/pacer.h"
 
@@ -15,9 +15,9 @@ void sendLyric(MidiLink& link, std::uint8_t phonemeCode)
     link.SendSysEx(kLyricMessageLength);
 }
 
-VoiceSetting readVoiceInto(MainState& state, const PerformanceControls& controls)
+VoiceSetting readVoiceInto(MainState& state, const VoiceSource& voices)
 {
-    const VoiceSetting voice = controls.readVoice(DrumVariant::Fixed);
+    const VoiceSetting voice = voices.readVoice(DrumVariant::Fixed);
     state.ProgramChangeMessage = voice.ProgramChangeMessage;
     state.NoteOnBase = voice.NoteOnBase;
     return voice;

@@ -10,7 +10,7 @@ namespace pomelux {
 struct MainState;
 class MidiLink;
 class Pacer;
-class PerformanceControls;
+class VoiceSource;
 
 /// The LyricMessage for `phonemeCode`, built in the shared buffer and sent with its 100 ms wait.
 void sendLyric(MidiLink& link, std::uint8_t phonemeCode);
@@ -18,7 +18,7 @@ void sendLyric(MidiLink& link, std::uint8_t phonemeCode);
 /// Reads the voice (fixed-drum variant) into the shared state and returns it. The syllable
 /// plays with the returned setting: a kana preview run at an event-processing point rewrites
 /// the shared note-on base, and must not move the syllable's pitch.
-VoiceSetting readVoiceInto(MainState& state, const PerformanceControls& controls);
+VoiceSetting readVoiceInto(MainState& state, const VoiceSource& voices);
 
 /// The note-on of a PitchStep in a voice: the base less 256 per step.
 std::uint32_t performanceNoteOn(const VoiceSetting& voice, int pitchStep);

@@ -6,8 +6,9 @@ namespace pomelux {
 class SerialHooks {
 public:
     virtual ~SerialHooks() = default;
-    /// Just before a syllable's program change and note-on; the first of a pass opens the port.
-    virtual void SerialNoteOn(int pitchStep, bool firstOfPass) = 0;
+    /// Just before a syllable's program change and note-on; with `openFirst` the port is opened
+    /// before the write (no effect when it is open already).
+    virtual void SerialNoteOn(int pitchStep, bool openFirst) = 0;
     /// Right after the syllable's All Notes Off on channel 1.
     virtual void SerialNoteOff() = 0;
     /// When the performance ends, however it ends.

@@ -1,9 +1,11 @@
 #include "ui/voice_panel.h"
 
 #include "ui/widgets.h"
+#include "util/integer_text.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 
 namespace pomelux {
 
@@ -17,6 +19,16 @@ VoicePanel::VoicePanel(QWidget* parent) : RegionFrame(QStringLiteral(" 音色チ
     m_program = makeChild<QLineEdit>(this, "Edit24", {124, 46, 40, 24}, QStringLiteral("00"));
     m_program->setMaxLength(2);
     m_program->setAccessibleName(QStringLiteral("楽器番号 (00-7F)"));
+
+    m_programBar = makeChild<QScrollBar>(this, "ScrollBar17", {8, 96, 168, 16}, Qt::Horizontal);
+    m_programBar->setRange(0, 127);
+    setHint(m_programBar, QStringLiteral("楽器選択"));
+    connect(m_programBar, &QScrollBar::valueChanged, this, &VoicePanel::ScrollBar17Change);
+}
+
+void VoicePanel::ScrollBar17Change()
+{
+    m_program->setText(QString::fromStdString(toHex(static_cast<std::uint32_t>(m_programBar->value()), 2)));
 }
 
 VoiceMode VoicePanel::voiceMode() const

@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QRadioButton;
+class QScrollBar;
 
 namespace pomelux {
 
@@ -25,10 +26,13 @@ public:
     VoiceSetting read(DrumVariant variant) const { return ReadVoiceMode(voiceMode(), programText(), variant); }
 
 private:
+    void ScrollBar17Change();
+
     QRadioButton* m_miku = nullptr;
     QRadioButton* m_instrument = nullptr;
     QRadioButton* m_drum = nullptr;
     QLineEdit* m_program = nullptr;
+    QScrollBar* m_programBar = nullptr;  // picks the program number by position
 };
 
 }  // namespace pomelux

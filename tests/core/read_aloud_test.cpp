@@ -80,7 +80,7 @@ TEST_F(ReadAloudTest, ThreeSyllablesWithDefaults)
                                 syllable(1160, 0x6F, "C0 00", "90 48 64", 96, 0));
     EXPECT_EQ(pacer.now(), 1740);
     EXPECT_EQ(pacer.points(), 5) << "after each gap, and before the note of every syllable but the first";
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"on 24 first", "off", "on 24", "off", "on 24", "off"}));
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"on 24 open", "off", "on 24", "off", "on 24", "off"}));
 }
 
 TEST_F(ReadAloudTest, PitchLengthAndGapAreReadWhenEachSyllablePlays)
@@ -218,7 +218,7 @@ TEST_F(ReadAloudTest, PhraseAdvanceCutsThePassAndTheNextPassStartsAfresh)
     EXPECT_EQ(out.messages, syllable(0, 0x05, "C0 00", "90 48 64", 96, 0) +
                                 syllable(580, 0x15, "C0 00", "90 48 64", 96, 0) +
                                 syllable(1180, 0x05, "C0 00", "90 48 64", 96, 0));
-    EXPECT_EQ(hooks.calls[4], "on 24 first");
+    EXPECT_EQ(hooks.calls[4], "on 24 open");
 }
 
 TEST_F(ReadAloudTest, AnEmptyScoreWithRepeatKeepsPassingUntilStopped)

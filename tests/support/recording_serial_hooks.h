@@ -7,12 +7,12 @@
 
 namespace pomelux::test {
 
-/// Serial hooks that log each call ("on 24 first", "off", "close").
+/// Serial hooks that log each call ("on 24 open", "off", "close").
 class RecordingSerialHooks : public SerialHooks {
 public:
-    void SerialNoteOn(int pitchStep, bool firstOfPass) override
+    void SerialNoteOn(int pitchStep, bool openFirst) override
     {
-        calls.push_back("on " + std::to_string(pitchStep) + (firstOfPass ? " first" : ""));
+        calls.push_back("on " + std::to_string(pitchStep) + (openFirst ? " open" : ""));
     }
     void SerialNoteOff() override { calls.push_back("off"); }
     void closePort() override { calls.push_back("close"); }

@@ -1,0 +1,188 @@
+// Timing of the performances on the real pacer and clock, against the ideal timeline of their
+// waits. The ideal timeline is the same performance run on the virtual clock.
+//
+//   performance_bench [read-aloud|continuous] [passes]
+//
+// The main window is open (offscreen unless QT_QPA_PLATFORM says otherwise) and repaints
+// every 50 ms while the performance runs.
+
+#include "midi/midi_out.h"
+#include "support/fake_dialogs.h"
+#include "support/virtual_pacer.h"
+#include "ui/application.h"
+#include "ui/main_window.h"
+#include "ui/qt_pacer.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pomelux::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double steadyMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
+
+/// Stamps every message with a clock; calls `onMessage` with the count after each.
+class StampingOut : public MidiOut {
+public:
+    explicit StampingOut(std::function<double()> clock) : m_clock(std::move(clock)) {}
+    std::vector<std::string> portNames() override { return {"bench"}; }
+    void open(int) override {}
+    void close() override {}
+    void reset() override {}
+    void sendShort(std::uint32_t) override { stamp(); }
+    void sendSysEx(std::span<const std::uint8_t>) override { stamp(); }
+
+    std::vector<double> times;
+    bool recording = false;
+    std::function<void(std::size_t)> onMessage;
+
+private:
+    void stamp()
+    {
+        if (!recording)
+            return;
+        times.push_back(m_clock());
+        if (onMessage)
+            onMessage(times.size());
+    }
+    std::function<double()> m_clock;
+};
+
+// Ten syllables of varied lengths and gaps, about 1.7 s a pass.
+constexpr int kLengths[10] = {8, 26, 12, 20, 16, 10, 24, 14, 18, 22};
+constexpr int kGaps[10] = {0, 4, 2, 0, 3, 1, 0, 2, 4, 0};
+constexpr const char* kKana[10] = {"Button6", "Button11", "Button39", "Button1", "Button16",
+                                   "Button31", "Button21", "Button26", "Button36", "Button44"};
+constexpr std::size_t kMessagesPerPass = 10 * 7;
+
+struct Run {
+    std::vector<double> times;  // ms of each message after the first
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+};
+
+Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool repaint)
+{
+    test::FakeDialogs dialogs;
+    MainWindow window(out, pacer, dialogs);
+    window.show();
+    for (const char* kana : kKana)
+        window.findChild<QAbstractButton*>(kana)->click();
+    for (int k = 1; k <= 10; ++k) {
+        window.slotControls().setLength(k, kLengths[k - 1]);
+        window.slotControls().setGap(k, kGaps[k - 1]);
+        window.slotControls().setPitch(k, 14 + k);
+    }
+    auto* repeat = window.findChild<QCheckBox*>("CheckBox5");
+    repeat->setChecked(true);
+    // Clearing the repeat box during the last pass ends the performance after it.
+    const std::size_t lastPassStart = (std::size_t(passes) - 1) * kMessagesPerPass + 1;
+    out.onMessage = [&](std::size_t count) {
+        if (count == lastPassStart)
+            repeat->setChecked(false);
+    };
+
+    QTimer repaints;
+    int tick = 0;
+    QObject::connect(&repaints, &QTimer::timeout, [&] {
+        window.setWindowTitle(QStringLiteral("Pomelux %1").arg(++tick));
+        window.centralWidget()->update();
+    });
+    if (repaint)
+        repaints.start(50);
+
+    // A user's click comes long after the set-up's last wait: the performance's timeline starts
+    // afresh, as it does in use.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    Run run;
+    out.recording = true;
+    const double cpuBefore = cpuSeconds();
+    const auto wallBefore = Clock::now();
+    window.findChild<QAbstractButton*>("Button117")->click();
+    run.wallSeconds = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+    run.cpuSeconds = cpuSeconds() - cpuBefore;
+    out.recording = false;
+    for (double t : out.times)
+        run.times.push_back(t - out.times.front());
+    return run;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const auto index = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+int report(const char* name, const Run& ideal, const Run& real)
+{
+    if (ideal.times.size() != real.times.size() || ideal.times.empty()) {
+        std::printf("%s: %zu messages sent, %zu expected\n", name, real.times.size(), ideal.times.size());
+        return 1;
+    }
+    std::vector<double> lateness;
+    for (std::size_t i = 0; i < real.times.size(); ++i)
+        lateness.push_back(real.times[i] - ideal.times[i]);
+    const double median = percentile(lateness, 0.5);
+    const double p99 = percentile(lateness, 0.99);
+    const double max = *std::max_element(lateness.begin(), lateness.end());
+    const double drift = lateness.back();
+    const double cpu = 100.0 * real.cpuSeconds / real.wallSeconds;
+    std::printf("%s: %zu messages over %.1f s\n", name, real.times.size(), real.wallSeconds);
+    std::printf("  lateness  median %.3f ms   p99 %.3f ms   max %.3f ms\n", median, p99, max);
+    std::printf("  drift of the last message %.3f ms\n", drift);
+    std::printf("  CPU %.2f %% of one core\n", cpu);
+    const bool met = p99 <= 1.0 && max <= 3.0 && std::abs(drift) <= 2.0 && cpu <= 3.0;
+    std::printf("  targets (p99 <= 1 ms, max <= 3 ms, drift <= 2 ms, CPU <= 3 %%): %s\n", met ? "met" : "NOT met");
+    return met ? 0 : 2;
+}
+
+}  // namespace
+}  // namespace pomelux::bench
+
+int main(int argc, char** argv)
+{
+    using namespace pomelux;
+    using namespace pomelux::bench;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QtPacer::tightenTimerSlack();
+    Application app(argc, argv);
+    const std::string which = argc > 1 ? argv[1] : "read-aloud";
+    const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+
+    test::VirtualPacer virtualPacer;
+    StampingOut idealOut([&] { return virtualPacer.now(); });
+    QtPacer realPacer;
+    StampingOut realOut(steadyMs);
+
+    if (which == "read-aloud") {
+        const Run ideal = readAloud(idealOut, virtualPacer, passes, false);
+        const Run real = readAloud(realOut, realPacer, passes, true);
+        return report("read-aloud", ideal, real);
+    }
+    std::fprintf(stderr, "usage: %s [read-aloud] [passes]\n", argv[0]);
+    return 64;
+}

@@ -1,0 +1,214 @@
+#include "support/jack_server.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace pomelux::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string findInPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+std::optional<std::string> getEnv(const char* name)
+{
+    if (const char* value = std::getenv(name))
+        return std::string(value);
+    return std::nullopt;
+}
+
+void restoreEnv(const char* name, const std::optional<std::string>& value)
+{
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+void quiet(const char*) {}
+void toStderr(const char* message) { std::fprintf(stderr, "%s\n", message); }
+
+}  // namespace
+
+JackServer::JackServer()
+{
+    static std::atomic<int> counter{0};
+    m_name = "pomelux-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    m_logPath = (std::filesystem::temp_directory_path() / (m_name + ".log")).string();
+
+    const std::string jackd = findInPath("jackd");
+    if (jackd.empty())
+        throw std::runtime_error("jackd was not found in PATH: the end-to-end tests need a JACK server "
+                                 "(scripts/setup.sh --test installs jackd2)");
+
+    // Everything the child needs is made before fork: between fork and exec only async-signal-safe
+    // calls are allowed, and this process already runs threads (Qt's, JACK's).
+    std::vector<std::string> args{jackd, "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "32"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings{"JACK_NO_AUDIO_RESERVATION=1"};
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "JACK_NO_AUDIO_RESERVATION=", 26) != 0)
+            envStrings.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : envStrings)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const int log = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log < 0)
+        throw std::runtime_error("cannot create " + m_logPath + ": " + std::strerror(errno));
+    int execFailed[2];
+    if (::pipe2(execFailed, O_CLOEXEC) != 0) {
+        ::close(log);
+        throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+    }
+    const pid_t parent = ::getpid();
+
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        // The server dies with the test, also when the test crashes; its output goes to the log,
+        // never to the test's own output, which ctest reads until every holder has closed it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+        // Nothing of this process but the log reaches the server (the pipe closes on exec too).
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::dup2(devNull, STDIN_FILENO);
+        ::dup2(log, STDOUT_FILENO);
+        ::dup2(log, STDERR_FILENO);
+        ::execve(argv[0], argv.data(), envp.data());
+        const int error = errno;
+        [[maybe_unused]] auto written = ::write(execFailed[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    ::close(log);
+    ::close(execFailed[1]);
+    if (m_pid < 0) {
+        ::close(execFailed[0]);
+        throw std::runtime_error(std::string("fork: ") + std::strerror(forkError));
+    }
+    int execError = 0;
+    const auto got = ::read(execFailed[0], &execError, sizeof execError);
+    ::close(execFailed[0]);
+    if (got == sizeof execError) {
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        std::error_code ignored;
+        std::filesystem::remove(m_logPath, ignored);
+        throw std::runtime_error("cannot run " + jackd + ": " + std::strerror(execError));
+    }
+
+    m_previousServer = getEnv("JACK_DEFAULT_SERVER");
+    m_previousNoStart = getEnv("JACK_NO_START_SERVER");
+    ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+
+    try {
+        waitUntilReady();
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+JackServer::~JackServer() { stop(); }
+
+void JackServer::waitUntilReady()
+{
+    // libjack reports each refused connection on stderr, several lines per attempt.
+    struct QuietWhilePolling {
+        QuietWhilePolling() { jack_set_error_function(quiet); }
+        ~QuietWhilePolling() { jack_set_error_function(toStderr); }
+    } quietWhilePolling;
+    jack_set_info_function(quiet);
+
+    const auto deadline = Clock::now() + kStartTimeout;
+    while (true) {
+        jack_status_t status{};
+        const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+        if (jack_client_t* probe = jack_client_open("pomelux-probe", options, &status, m_name.c_str())) {
+            jack_client_close(probe);
+            return;
+        }
+        int exitStatus = 0;
+        if (::waitpid(m_pid, &exitStatus, WNOHANG) == m_pid) {
+            m_pid = -1;
+            const std::string how = WIFEXITED(exitStatus) ? "with code " + std::to_string(WEXITSTATUS(exitStatus))
+                                                          : "on signal " + std::to_string(WTERMSIG(exitStatus));
+            throw std::runtime_error("jackd " + m_name + " ended " + how + " before accepting clients:\n" + log());
+        }
+        if (Clock::now() > deadline)
+            throw std::runtime_error("jackd " + m_name + " accepted no client within " +
+                                     std::to_string(kStartTimeout.count()) + " s:\n" + log());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void JackServer::stop()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        bool gone = false;
+        while (!gone && Clock::now() < deadline) {
+            gone = ::waitpid(m_pid, nullptr, WNOHANG) == m_pid;
+            if (!gone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!gone) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(m_logPath, ignored);
+    restoreEnv("JACK_DEFAULT_SERVER", m_previousServer);
+    restoreEnv("JACK_NO_START_SERVER", m_previousNoStart);
+}
+
+std::string JackServer::log() const
+{
+    std::ifstream in(m_logPath);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace pomelux::test
