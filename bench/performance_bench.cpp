@@ -6,6 +6,7 @@
 // The main window is open (offscreen unless QT_QPA_PLATFORM says otherwise) and repaints
 // every 50 ms while the performance runs.
 
+#include "bank/phrase_bank.h"
 #include "midi/midi_out.h"
 #include "support/fake_dialogs.h"
 #include "support/virtual_pacer.h"
@@ -82,27 +83,20 @@ struct Run {
     double cpuSeconds = 0;
 };
 
-Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool repaint)
+// Ticks a repeat box and clears it during the last pass, which ends the performance after it.
+void endAfterPasses(StampingOut& out, QCheckBox* repeat, int passes, std::size_t messagesPerPass)
 {
-    test::FakeDialogs dialogs;
-    MainWindow window(out, pacer, dialogs);
-    window.show();
-    for (const char* kana : kKana)
-        window.findChild<QAbstractButton*>(kana)->click();
-    for (int k = 1; k <= 10; ++k) {
-        window.slotControls().setLength(k, kLengths[k - 1]);
-        window.slotControls().setGap(k, kGaps[k - 1]);
-        window.slotControls().setPitch(k, 14 + k);
-    }
-    auto* repeat = window.findChild<QCheckBox*>("CheckBox5");
     repeat->setChecked(true);
-    // Clearing the repeat box during the last pass ends the performance after it.
-    const std::size_t lastPassStart = (std::size_t(passes) - 1) * kMessagesPerPass + 1;
-    out.onMessage = [&](std::size_t count) {
+    const std::size_t lastPassStart = (std::size_t(passes) - 1) * messagesPerPass + 1;
+    out.onMessage = [=](std::size_t count) {
         if (count == lastPassStart)
             repeat->setChecked(false);
     };
+}
 
+// Presses `button` and times the performance it runs, the window repainting every 50 ms.
+Run measure(MainWindow& window, StampingOut& out, const char* button, bool repaint)
+{
     QTimer repaints;
     int tick = 0;
     QObject::connect(&repaints, &QTimer::timeout, [&] {
@@ -120,13 +114,51 @@ Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool repaint)
     out.recording = true;
     const double cpuBefore = cpuSeconds();
     const auto wallBefore = Clock::now();
-    window.findChild<QAbstractButton*>("Button117")->click();
+    window.findChild<QAbstractButton*>(button)->click();
     run.wallSeconds = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     run.cpuSeconds = cpuSeconds() - cpuBefore;
     out.recording = false;
     for (double t : out.times)
         run.times.push_back(t - out.times.front());
     return run;
+}
+
+Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool repaint)
+{
+    test::FakeDialogs dialogs;
+    MainWindow window(out, pacer, dialogs);
+    window.show();
+    for (const char* kana : kKana)
+        window.findChild<QAbstractButton*>(kana)->click();
+    for (int k = 1; k <= 10; ++k) {
+        window.slotControls().setLength(k, kLengths[k - 1]);
+        window.slotControls().setGap(k, kGaps[k - 1]);
+        window.slotControls().setPitch(k, 14 + k);
+    }
+    endAfterPasses(out, window.findChild<QCheckBox*>("CheckBox5"), passes, kMessagesPerPass);
+    return measure(window, out, "Button117", repaint);
+}
+
+// A full bank: ten phrases of ten syllables, about 17 s a pass at the start speed.
+Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool repaint)
+{
+    test::FakeDialogs dialogs;
+    MainWindow window(out, pacer, dialogs);
+    window.show();
+    for (int k = 1; k <= PhraseBank::kPhrases; ++k) {
+        for (int r = 0; r < PhraseBank::kSyllables; ++r) {
+            phrase& record = window.bank().entry(k)[std::size_t(r)];
+            record.Kana = "あ";
+            record.PhonemeCode = std::uint8_t(k * 10 + r);
+            record.PitchStep = 14 + r;
+            record.Duration = kLengths[r];
+            record.Gap = kGaps[r];
+        }
+        window.bank().setSyllableCount(k, PhraseBank::kSyllables);
+        window.bank().entry(k)[PhraseBank::kPhraseGapRecord].Gap = k;
+    }
+    endAfterPasses(out, window.findChild<QCheckBox*>("CheckBox2"), passes, 10 * kMessagesPerPass);
+    return measure(window, out, "Button120", repaint);
 }
 
 double percentile(std::vector<double> values, double p)
@@ -183,6 +215,12 @@ int main(int argc, char** argv)
         const Run real = readAloud(realOut, realPacer, passes, true);
         return report("read-aloud", ideal, real);
     }
-    std::fprintf(stderr, "usage: %s [read-aloud] [passes]\n", argv[0]);
+    if (which == "continuous") {
+        const int bankPasses = argc > 2 ? passes : 10;
+        const Run ideal = continuousReading(idealOut, virtualPacer, bankPasses, false);
+        const Run real = continuousReading(realOut, realPacer, bankPasses, true);
+        return report("continuous reading", ideal, real);
+    }
+    std::fprintf(stderr, "usage: %s [read-aloud|continuous] [passes]\n", argv[0]);
     return 64;
 }
