@@ -5,6 +5,8 @@
 #include <RtMidi.h>
 
 #include <exception>
+#include <thread>
+#include <chrono>
 
 namespace pomelux {
 
@@ -124,6 +126,7 @@ void RtMidiOutput::close()
         m_device->closePort();
     } catch (const std::exception&) {
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     m_device.reset();
 }
 

@@ -3,13 +3,13 @@
 #include "bank/lyric_list.h"
 #include "bank/phrase_transfer.h"
 #include "midi/midi_out.h"
+#include "perform/continuous_reading.h"
+#include "perform/read_aloud.h"
 #include "score/kana_table.h"
 #include "timing/pacer.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/kana_panel.h"
-#include "perform/continuous_reading.h"
-#include "perform/read_aloud.h"
 #include "ui/loop_lock.h"
 #include "ui/main_menu.h"
 #include "ui/performance_panel.h"
@@ -123,32 +123,17 @@ MainWindow::~MainWindow()
 
 void MainWindow::placeRegions()
 {
-    QWidget* client = centralWidget();
+    const std::pair<Region, QWidget*> panels[] = {
+        {Region::Port, m_portPanel},       {Region::Kana, m_kanaPanel},
+        {Region::Voice, m_voicePanel},     {Region::Slots, m_slotsPanel},
+        {Region::Performance, m_performancePanel}, {Region::PhraseBank, m_phrasePanel},
+    };
     for (const RegionPlace& place : kRegions) {
-        QWidget* widget = nullptr;
-        switch (place.region) {
-        case Region::Port:
-            widget = m_portPanel;
-            break;
-        case Region::Kana:
-            widget = m_kanaPanel;
-            break;
-        case Region::Voice:
-            widget = m_voicePanel;
-            break;
-        case Region::Slots:
-            widget = m_slotsPanel;
-            break;
-        case Region::Performance:
-            widget = m_performancePanel;
-            break;
-        case Region::PhraseBank:
-            widget = m_phrasePanel;
-            break;
-        default:
-            widget = new RegionFrame(QString::fromUtf8(place.placeholderTitle), client);
-            break;
-        }
+        const auto panel = std::find_if(std::begin(panels), std::end(panels),
+                                        [&](const auto& entry) { return entry.first == place.region; });
+        QWidget* widget = panel != std::end(panels)
+                              ? panel->second
+                              : new RegionFrame(QString::fromUtf8(place.placeholderTitle), centralWidget());
         widget->setGeometry(place.rect);
     }
 }
@@ -388,27 +373,20 @@ void MainWindow::InvokeByName(std::string_view name)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // A close confirmed while a loop ran: the loop has been told to stop; close when it returned.
-    if (m_closeConfirmed) {
-        if (m_runningLoops > 0)
+    if (!m_closeConfirmed) {
+        if (!m_dialogs.confirm(this, kQuitQuestion)) {
             event->ignore();
-        else
-            event->accept();
-        return;
+            return;
+        }
+        m_state.flags.StopRequest = true;
+        m_state.flags.ContinuousStopRequest = true;
+        m_state.flags.ReceiveActive = false;
+        m_link.disconnect();
+        m_closeConfirmed = true;
     }
-    if (!m_dialogs.confirm(this, kQuitQuestion)) {
-        event->ignore();
-        return;
-    }
-    m_state.flags.StopRequest = true;
-    m_state.flags.ContinuousStopRequest = true;
-    m_state.flags.ReceiveActive = false;
-    m_link.disconnect();
-    m_closeConfirmed = true;
-    if (m_runningLoops > 0)
-        event->ignore();
-    else
-        event->accept();
+    // The window outlives every running handler: while a loop runs, the loop has been told to
+    // stop, and the window closes once it has returned.
+    event->setAccepted(m_runningLoops == 0);
 }
 
 }  // namespace pomelux
