@@ -24,6 +24,7 @@ public:
 
     void run()
     {
+        const PerformanceScope performance(c.pacer);
         do {
             readVoiceInto(c.state, c.controls);
             for (int k = 1; k <= ContinuousControls::kRepeatedPhrases; ++k)

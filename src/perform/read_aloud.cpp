@@ -46,6 +46,7 @@ SyllableEnd singSlot(const ReadAloudContext& c, SerialHooks* hooks, int k)
 
 void runReadAloud(const ReadAloudContext& c, SerialHooks* hooks)
 {
+    const PerformanceScope performance(c.pacer);
     LoopFlags& flags = c.state.flags;
     flags.StopRequest = false;
     for (;;) {

@@ -7,11 +7,27 @@ class Pacer {
 public:
     virtual ~Pacer() = default;
 
-    /// Blocks for `milliseconds` past the previous deadline (or now, when the timeline is stale).
+    /// Blocks for `milliseconds`; within a performance, counted from the previous wait's deadline.
     virtual void wait(int milliseconds) = 0;
 
     /// Lets pending window events, user input included, run to completion.
     virtual void processEvents() = 0;
+
+    /// A performance begins or ends: the waits between form one chained timeline.
+    virtual void beginPerformance() {}
+    virtual void endPerformance() {}
+};
+
+/// Marks a performance for the pacer for as long as it lives.
+class PerformanceScope {
+public:
+    explicit PerformanceScope(Pacer& pacer) : m_pacer(pacer) { m_pacer.beginPerformance(); }
+    ~PerformanceScope() { m_pacer.endPerformance(); }
+    PerformanceScope(const PerformanceScope&) = delete;
+    PerformanceScope& operator=(const PerformanceScope&) = delete;
+
+private:
+    Pacer& m_pacer;
 };
 
 }  // namespace pomelux

@@ -4,21 +4,30 @@
 
 namespace pomelux {
 
-/// Chained wait deadlines: each wait ends its length after the previous deadline, so a
-/// performance gathers no drift; when the previous deadline is long past (idle time, or a
-/// handler run at an event-processing point took real time) the chain starts afresh from now.
+/// Wait deadlines. Within a performance each deadline is the previous one plus the wait's
+/// length, so a late wake-up or a quick repaint gathers no drift; when a handler run at an
+/// event-processing point took real time (a kana preview), the chain starts afresh from now
+/// instead of rushing to catch up. Outside a performance every wait starts now.
 class Timeline {
 public:
     using Clock = std::chrono::steady_clock;
 
-    /// Handlers faster than this are caught up on; slower ones restart the timeline.
-    static constexpr std::chrono::milliseconds kResyncAfter{5};
+    /// Handlers at a point that took longer than this restart the chain.
+    static constexpr std::chrono::milliseconds kHandlersTookRealTime{20};
 
-    /// The deadline of a wait of `milliseconds` that starts at `now`.
+    void beginPerformance();
+    void endPerformance();
+
+    /// The deadline of a wait of `milliseconds` asked for at `now`.
     Clock::time_point next(int milliseconds, Clock::time_point now);
+
+    /// An event-processing point ran its handlers for `took`.
+    void handlersRan(Clock::duration took);
 
 private:
     Clock::time_point m_deadline{};
+    int m_performances = 0;
+    bool m_chained = false;
 };
 
 }  // namespace pomelux

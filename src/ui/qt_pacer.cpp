@@ -28,7 +28,9 @@ void QtPacer::processEvents()
     // The glib dispatcher does not hand over input held back during the waits without a wake-up.
     if (auto* dispatcher = QCoreApplication::eventDispatcher())
         dispatcher->wakeUp();
+    const auto before = Timeline::Clock::now();
     QCoreApplication::processEvents();
+    m_timeline.handlersRan(Timeline::Clock::now() - before);
 }
 
 void QtPacer::tightenTimerSlack()

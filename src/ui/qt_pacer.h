@@ -16,6 +16,8 @@ public:
 
     void wait(int milliseconds) override;
     void processEvents() override;
+    void beginPerformance() override { m_timeline.beginPerformance(); }
+    void endPerformance() override { m_timeline.endPerformance(); }
 
     /// Precise sleeps need a small timer slack; called once at start-up.
     static void tightenTimerSlack();

@@ -13,11 +13,10 @@
 namespace pomelux {
 namespace {
 
+using test::lyric;
 using test::RecordingMidiOut;
 using Message = RecordingMidiOut::Message;
 using Messages = std::vector<Message>;
-
-std::string lyric(std::uint8_t code) { return "F0 43 79 09 11 0A 00 " + toHex(code, 2) + " F7"; }
 
 class ContinuousReadingTest : public ::testing::Test {
 protected:
@@ -40,16 +39,6 @@ protected:
     }
 
     void run() { runContinuousReading({state, link, pacer, bank, controls}, &hooks); }
-
-    // The lyric codes sung, in order.
-    std::vector<std::string> lyricsSung() const
-    {
-        std::vector<std::string> codes;
-        for (const Message& m : out.messages)
-            if (m.bytes.starts_with("F0"))
-                codes.push_back(m.bytes.substr(21, 2));
-        return codes;
-    }
 
     // The time of each lyric.
     std::vector<double> lyricTimes() const
@@ -107,7 +96,7 @@ TEST_F(ContinuousReadingTest, RepeatCountsSingPhrasesOneToFiveSeveralTimes)
     store(6, {0x06});
     controls.repeatBars[1] = 3;
     run();
-    EXPECT_EQ(lyricsSung(), (std::vector<std::string>{"01", "02", "03", "02", "03", "02", "03", "02", "03", "06"}));
+    EXPECT_EQ(out.lyricCodes(), (std::vector<std::string>{"01", "02", "03", "02", "03", "02", "03", "02", "03", "06"}));
     const auto t = lyricTimes();
     // Each repetition of phrase 2 is followed by its phrase gap of 20 units (100 ms).
     EXPECT_EQ(t[3] - t[2], 680);
@@ -122,7 +111,7 @@ TEST_F(ContinuousReadingTest, LimitingToFiveDuringPhraseFourSkipsTheRestOfThePas
     store(10, {0x0A});
     pacer.at(2, [&] { controls.limited = true; });  // before phrase 4's second syllable
     run();
-    EXPECT_EQ(lyricsSung(), (std::vector<std::string>{"04", "14", "05"}));
+    EXPECT_EQ(out.lyricCodes(), (std::vector<std::string>{"04", "14", "05"}));
 }
 
 TEST_F(ContinuousReadingTest, NoPhraseGapAfterPhraseTenEvenWhenRepeating)
@@ -147,7 +136,7 @@ TEST_F(ContinuousReadingTest, EmptyPhrasesBetweenStoredOnesCostNothing)
     bank.entry(4)[0].Duration = 96;
     bank.entry(4)[PhraseBank::kPhraseGapRecord].Gap = 96;
     run();
-    EXPECT_EQ(lyricsSung(), (std::vector<std::string>{"01", "03"}));
+    EXPECT_EQ(out.lyricCodes(), (std::vector<std::string>{"01", "03"}));
     EXPECT_EQ(lyricTimes()[1], 580);
 }
 
@@ -174,7 +163,7 @@ TEST_F(ContinuousReadingTest, StopDuringPhraseThreeEndsAfterTheSyllableAndItsPhr
     // A click on "停止" while the first syllable sings arrives at the next point.
     pacer.at(2, [&] { state.flags.ContinuousStopRequest = true; });
     run();
-    EXPECT_EQ(lyricsSung(), std::vector<std::string>{"31"});
+    EXPECT_EQ(out.lyricCodes(), std::vector<std::string>{"31"});
     EXPECT_EQ(pacer.now(), 580 + 150 + 500);
 }
 
@@ -190,7 +179,7 @@ TEST_F(ContinuousReadingTest, ChangesToTheBankCountOnlyWhereNotReadYet)
         bank.setSyllableCount(2, 0);
     });
     run();
-    EXPECT_EQ(lyricsSung(), (std::vector<std::string>{"01", "7F"}));
+    EXPECT_EQ(out.lyricCodes(), (std::vector<std::string>{"01", "7F"}));
     EXPECT_EQ(out.messages[9].bytes, "90 60 64");
 }
 

@@ -15,11 +15,10 @@
 namespace pomelux {
 namespace {
 
+using test::lyric;
 using test::RecordingMidiOut;
 using Message = RecordingMidiOut::Message;
 using Messages = std::vector<Message>;
-
-std::string lyric(std::uint8_t code) { return "F0 43 79 09 11 0A 00 " + toHex(code, 2) + " F7"; }
 
 // One syllable of the read-aloud as the module receives it, starting at `start`.
 Messages syllable(double start, std::uint8_t code, const char* programChange, const char* noteOn, int length,
@@ -80,6 +79,7 @@ TEST_F(ReadAloudTest, ThreeSyllablesWithDefaults)
                                 syllable(1160, 0x6F, "C0 00", "90 48 64", 96, 0));
     EXPECT_EQ(pacer.now(), 1740);
     EXPECT_EQ(pacer.points(), 5) << "after each gap, and before the note of every syllable but the first";
+    EXPECT_EQ(pacer.openPerformances(), 0);
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"on 24 open", "off", "on 24", "off", "on 24", "off"}));
 }
 
@@ -157,6 +157,7 @@ TEST_F(ReadAloudTest, AProgramFieldThatIsNotHexadecimalEndsAfterTheLyric)
     EXPECT_THROW(run(), ConversionError);
     EXPECT_EQ(out.messages, (Messages{{0, lyric(0x05)}}));
     EXPECT_TRUE(hooks.calls.empty());
+    EXPECT_EQ(pacer.openPerformances(), 0) << "the timeline is released on the error path too";
 }
 
 TEST_F(ReadAloudTest, AKanaPressBetweenSyllablesAppendsForTheNextPassOnly)

@@ -3,6 +3,7 @@
 #include <RtMidi.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace pomelux::test {
 
@@ -53,7 +54,13 @@ MidiRecorder::MidiRecorder(const std::string& source)
     throw std::runtime_error("recorder: no JACK output port named " + source);
 }
 
-MidiRecorder::~MidiRecorder() = default;
+MidiRecorder::~MidiRecorder()
+{
+    // libjack's notification thread walks a client's ports after every graph change, and it
+    // crashes when a port is unregistered meanwhile (seen with jack2 1.9.21, about one run in a
+    // hundred when the sender had just closed). Let the last change settle before closing.
+    std::this_thread::sleep_for(kSettle);
+}
 
 void MidiRecorder::start()
 {

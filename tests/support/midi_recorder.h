@@ -25,6 +25,8 @@ public:
 
     static constexpr const char* kClientName = "PomeluxRecorder";
     static constexpr const char* kPortName = "in";
+    /// How long closing waits for JACK to finish with the last change of connections.
+    static constexpr std::chrono::milliseconds kSettle{50};
 
     /// Opens the input port kClientName:kPortName that other programs send to.
     MidiRecorder();

@@ -1,5 +1,6 @@
 #include "support/recording_midi_out.h"
 
+#include "midi/lyric_message.h"
 #include "midi/short_message.h"
 #include "util/integer_text.h"
 
@@ -14,6 +15,12 @@ std::string hexBytes(const std::vector<std::uint8_t>& bytes)
         text += toHex(byte, 2);
     }
     return text;
+}
+
+std::string lyric(std::uint8_t phonemeCode)
+{
+    const auto message = LyricMessage(phonemeCode);
+    return hexBytes({message.begin(), message.end()});
 }
 
 void RecordingMidiOut::open(int index)
@@ -43,6 +50,16 @@ std::vector<std::string> RecordingMidiOut::sent() const
     for (const Message& message : messages)
         texts.push_back(message.bytes);
     return texts;
+}
+
+std::vector<std::string> RecordingMidiOut::lyricCodes() const
+{
+    const std::string prefix = lyric(0).substr(0, 21);  // "F0 43 79 09 11 0A 00 "
+    std::vector<std::string> codes;
+    for (const Message& message : messages)
+        if (message.bytes.starts_with(prefix))
+            codes.push_back(message.bytes.substr(prefix.size(), 2));
+    return codes;
 }
 
 void RecordingMidiOut::record(std::string bytes)

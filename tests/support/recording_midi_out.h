@@ -31,6 +31,8 @@ public:
 
     /// The message texts alone, in order.
     std::vector<std::string> sent() const;
+    /// The syllable codes of the LyricMessages sent, in order ("05" for か).
+    std::vector<std::string> lyricCodes() const;
 
     std::vector<std::string> ports{"NSX-39 MIDI 1", "Midi Through Port-0"};
     std::vector<Message> messages;
@@ -44,5 +46,8 @@ private:
 
 /// "F0 43 79" for those bytes.
 std::string hexBytes(const std::vector<std::uint8_t>& bytes);
+
+/// The text of the LyricMessage for a syllable code.
+std::string lyric(std::uint8_t phonemeCode);
 
 }  // namespace pomelux::test

@@ -14,6 +14,8 @@ class VirtualPacer : public Pacer {
 public:
     void wait(int milliseconds) override;
     void processEvents() override;
+    void beginPerformance() override { ++m_openPerformances; }
+    void endPerformance() override { --m_openPerformances; }
 
     /// Runs `action` at event-processing point `point` (1 is the first point reached).
     void at(int point, std::function<void()> action) { m_actions[point] = std::move(action); }
@@ -23,10 +25,13 @@ public:
     double now() const { return m_nowMs; }
     int points() const { return m_points; }
     const std::vector<int>& waits() const { return m_waits; }
+    /// Performances begun and not yet ended.
+    int openPerformances() const { return m_openPerformances; }
 
 private:
     double m_nowMs = 0;
     int m_points = 0;
+    int m_openPerformances = 0;
     std::vector<int> m_waits;
     std::map<int, std::function<void()>> m_actions;
     std::function<void(int)> m_everyPoint;

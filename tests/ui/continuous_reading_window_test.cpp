@@ -36,14 +36,6 @@ protected:
         return locked;
     }
 
-    std::vector<std::string> lyricsSung() const
-    {
-        std::vector<std::string> codes;
-        for (const auto& m : midi.messages)
-            if (m.bytes.starts_with("F0"))
-                codes.push_back(m.bytes.substr(21, 2));
-        return codes;
-    }
 };
 
 TEST_F(ContinuousReadingWindow, SingsTheBankWithItsButtonsLockedAndFillsTheList)
@@ -58,7 +50,7 @@ TEST_F(ContinuousReadingWindow, SingsTheBankWithItsButtonsLockedAndFillsTheList)
     click("Button120");
     EXPECT_EQ(duringRun, (std::vector<std::string>{"Button117", "Button152", "Button139", "Button48", "Button120"}));
     EXPECT_EQ(listAtStart, QStringLiteral("かさ\nら\n\n\n\n\n\n\n\n"));
-    EXPECT_EQ(lyricsSung(), (std::vector<std::string>{"05", "15", "6F"}));
+    EXPECT_EQ(midi.lyricCodes(), (std::vector<std::string>{"05", "15", "6F"}));
     EXPECT_EQ(pacer.now() - start, 3 * 580 + 500);
     EXPECT_TRUE(lockedNow().empty());
 }
@@ -68,7 +60,7 @@ TEST_F(ContinuousReadingWindow, RepeatBarAndSpeedAreReadLive)
     find<QScrollBar>("ScrollBar24")->setValue(1);  // phrase 2 twice
     pacer.at(1, [&] { slider("TrackBar26")->setValue(7); });
     click("Button120");
-    EXPECT_EQ(lyricsSung(), (std::vector<std::string>{"05", "15", "6F", "6F"}));
+    EXPECT_EQ(midi.lyricCodes(), (std::vector<std::string>{"05", "15", "6F", "6F"}));
     // Phrase 1's unit was fixed at its start; from phrase 2 on a unit is 3 ms.
     EXPECT_EQ(midi.messages[24].ms - midi.messages[23].ms, 288);
 }
@@ -79,7 +71,7 @@ TEST_F(ContinuousReadingWindow, StopEndsItAndUnticksTheReadAloudRepeat)
     find<QCheckBox>("CheckBox2")->setChecked(true);
     pacer.at(2, [&] { click("Button125"); });  // while phrase 1's first syllable sings
     click("Button120");
-    EXPECT_EQ(lyricsSung(), std::vector<std::string>{"05"});
+    EXPECT_EQ(midi.lyricCodes(), std::vector<std::string>{"05"});
     EXPECT_FALSE(find<QCheckBox>("CheckBox5")->isChecked());
     EXPECT_TRUE(enabled("Button120"));
 }
@@ -98,7 +90,7 @@ TEST_F(ContinuousReadingWindow, ClosingDuringTheReadingEndsItAndThenTheWindow)
     find<QCheckBox>("CheckBox2")->setChecked(true);
     pacer.at(2, [&] { EXPECT_FALSE(window->close()); });
     click("Button120");
-    EXPECT_EQ(lyricsSung(), std::vector<std::string>{"05"});
+    EXPECT_EQ(midi.lyricCodes(), std::vector<std::string>{"05"});
     EXPECT_TRUE(window->state().flags.ContinuousStopRequest);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.shown, QStringList{"confirm: 終了しますか？"});
@@ -113,7 +105,7 @@ TEST_F(ContinuousReadingWindow, RegistrationDuringTheReadingChangesWhatIsStillTo
         click("Button122");  // phrase 2 := あ
     });
     click("Button120");
-    EXPECT_EQ(lyricsSung(), (std::vector<std::string>{"00", "05", "15", "00"}))
+    EXPECT_EQ(midi.lyricCodes(), (std::vector<std::string>{"00", "05", "15", "00"}))
         << "the kana preview, phrase 1, then the re-registered phrase 2";
 }
 
