@@ -186,6 +186,15 @@ int report(const char* name, const Run& ideal, const Run& real)
     std::printf("  lateness  median %.3f ms   p99 %.3f ms   max %.3f ms\n", median, p99, max);
     std::printf("  drift of the last message %.3f ms\n", drift);
     std::printf("  CPU %.2f %% of one core\n", cpu);
+    std::vector<std::size_t> order(lateness.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::partial_sort(order.begin(), order.begin() + 5, order.end(),
+                      [&](std::size_t a, std::size_t b) { return lateness[a] > lateness[b]; });
+    std::printf("  latest messages (index: place in its syllable, lateness):");
+    for (std::size_t i = 0; i < 5; ++i)
+        std::printf("  #%zu:%zu %.2f ms", order[i], order[i] % 7, lateness[order[i]]);
+    std::printf("\n");
     const bool met = p99 <= 1.0 && max <= 3.0 && std::abs(drift) <= 2.0 && cpu <= 3.0;
     std::printf("  targets (p99 <= 1 ms, max <= 3 ms, drift <= 2 ms, CPU <= 3 %%): %s\n", met ? "met" : "NOT met");
     return met ? 0 : 2;
