@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace pomelux {
 
@@ -11,6 +13,14 @@ inline constexpr std::size_t kLyricMessageLength = 9;
 constexpr std::array<std::uint8_t, kLyricMessageLength> LyricMessage(std::uint8_t phonemeCode)
 {
     return {0xF0, 0x43, 0x79, 0x09, 0x11, 0x0A, 0x00, phonemeCode, 0xF7};
+}
+
+/// Whether `bytes` are a LyricMessage, whatever its syllable.
+constexpr bool isLyricMessage(std::span<const std::uint8_t> bytes)
+{
+    const auto pattern = LyricMessage(0);
+    return bytes.size() == kLyricMessageLength && std::equal(pattern.begin(), pattern.begin() + 7, bytes.begin()) &&
+           bytes.back() == pattern.back();
 }
 
 }  // namespace pomelux

@@ -16,7 +16,8 @@ void MidiLink::SendSysEx(std::size_t length)
 void MidiLink::SendSysEx(std::span<const std::uint8_t> bytes)
 {
     m_out.sendSysEx(bytes);
-    ++m_sysExSent;
+    if (isLyricMessage(bytes))
+        ++m_lyricsSent;
     m_pacer.wait(kSysExSettleMs);
 }
 

@@ -32,8 +32,8 @@ public:
 
     std::span<std::uint8_t> sysExBuffer() { return m_sysExBuffer; }
 
-    /// How many system exclusive messages have been sent so far.
-    std::uint64_t sysExSent() const { return m_sysExSent; }
+    /// How many LyricMessages have been sent so far.
+    std::uint64_t lyricsSent() const { return m_lyricsSent; }
 
     /// Resets and closes whatever was open, opens `port`, lets it settle and zeroes reverb,
     /// chorus and modulation on channel 1.
@@ -47,7 +47,7 @@ private:
     MidiOut& m_out;
     Pacer& m_pacer;
     std::array<std::uint8_t, 16> m_sysExBuffer{};
-    std::uint64_t m_sysExSent = 0;
+    std::uint64_t m_lyricsSent = 0;
 };
 
 }  // namespace pomelux

@@ -36,9 +36,9 @@ void sendAllNotesOff(MidiLink& link)
 
 void processEventsKeepingLyric(Pacer& pacer, MidiLink& link, const std::function<std::uint8_t()>& phonemeCode)
 {
-    const auto sysExBefore = link.sysExSent();
+    const auto lyricsBefore = link.lyricsSent();
     pacer.processEvents();
-    if (link.sysExSent() != sysExBefore)
+    if (link.lyricsSent() != lyricsBefore)
         sendLyric(link, phonemeCode());
 }
 

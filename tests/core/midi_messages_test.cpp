@@ -38,6 +38,16 @@ TEST(ShortMessage, WireBytesFollowTheStatus)
     EXPECT_TRUE(shortMessageBytes(0x0000).empty());  // no status byte: nothing to send
 }
 
+TEST(LyricMessage, IsRecognisedWhateverItsSyllable)
+{
+    EXPECT_TRUE(isLyricMessage(LyricMessage(0x7A)));
+    const std::uint8_t gmOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    EXPECT_FALSE(isLyricMessage(gmOn));
+    auto other = LyricMessage(0x05);
+    other[5] = 0x0B;  // another command of the module
+    EXPECT_FALSE(isLyricMessage(other));
+}
+
 TEST(LyricMessage, CarriesThePhonemeCode)
 {
     const auto ka = LyricMessage(0x05);
