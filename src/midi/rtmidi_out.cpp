@@ -6,7 +6,6 @@
 
 #include <exception>
 #include <thread>
-#include <chrono>
 
 namespace pomelux {
 
@@ -124,9 +123,13 @@ void RtMidiOutput::close()
         // Closing waits for the backend to hand over what is still queued, so a reset sent just
         // before is not lost.
         m_device->closePort();
+        // RtMidi 5.0 frees its JACK client's queue before it closes the client, and a process
+        // cycle still under way then reads freed memory: a crash about one close in fifty on a
+        // 32-frame server. Such a cycle is over long before this.
+        if (m_device->getCurrentApi() == RtMidi::UNIX_JACK)
+            std::this_thread::sleep_for(kJackCloseGrace);
     } catch (const std::exception&) {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     m_device.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "midi/midi_out.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ namespace pomelux {
 class RtMidiOutput : public MidiOut {
 public:
     static constexpr const char* kClientName = "Pomelux";
+    /// How long closing a JACK port waits before the client goes.
+    static constexpr std::chrono::milliseconds kJackCloseGrace{20};
 
     RtMidiOutput();
     ~RtMidiOutput() override;

@@ -2,7 +2,6 @@
 
 #include <jack/jack.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +56,8 @@ void restoreEnv(const char* name, const std::optional<std::string>& value)
         ::unsetenv(name);
 }
 
+std::string tempPath(const std::string& file) { return (std::filesystem::temp_directory_path() / file).string(); }
+
 void quiet(const char*) {}
 void toStderr(const char* message) { std::fprintf(stderr, "%s\n", message); }
 
@@ -63,15 +65,61 @@ void toStderr(const char* message) { std::fprintf(stderr, "%s\n", message); }
 
 JackServer::JackServer()
 {
-    static std::atomic<int> counter{0};
-    m_name = "pomelux-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    m_logPath = (std::filesystem::temp_directory_path() / (m_name + ".log")).string();
-
     const std::string jackd = findInPath("jackd");
     if (jackd.empty())
         throw std::runtime_error("jackd was not found in PATH: the end-to-end tests need a JACK server "
                                  "(scripts/setup.sh --test installs jackd2)");
 
+    m_logPath = tempPath("pomelux-jackd-" + std::to_string(::getpid()) + ".log");
+    std::string refusals;
+    for (int slot = 0; slot < kNames; ++slot) {
+        const std::string name = "pomelux-test-" + std::to_string(slot);
+        // The lock goes when its process does, also when a test crashes: no name stays taken.
+        m_nameLock = ::open(tempPath(name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_nameLock < 0 || ::flock(m_nameLock, LOCK_EX | LOCK_NB) != 0) {
+            releaseName();
+            continue;
+        }
+        m_name = name;
+        try {
+            spawn(jackd);
+            if (waitUntilReady()) {
+                m_previousServer = getEnv("JACK_DEFAULT_SERVER");
+                m_previousNoStart = getEnv("JACK_NO_START_SERVER");
+                ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+                ::setenv("JACK_NO_START_SERVER", "1", 1);
+                return;
+            }
+        } catch (...) {
+            stop();
+            releaseName();
+            throw;
+        }
+        // Most likely a server of that name that no test of ours started: try the next name.
+        refusals += "--- " + m_name + ":\n" + log();
+        releaseName();
+    }
+    std::error_code ignored;
+    std::filesystem::remove(m_logPath, ignored);
+    std::string hint;
+    if (refusals.find("Too many servers") != std::string::npos)
+        hint = "\nlibjack's table of servers (/dev/shm/jack-shm-registry) is full of servers that have "
+               "gone; with no jackd running it can be removed.";
+    throw std::runtime_error("no JACK server could start as pomelux-test-0.." + std::to_string(kNames - 1) +
+                             (refusals.empty() ? ": every name is held by another test run" : ":\n" + refusals) +
+                             hint);
+}
+
+JackServer::~JackServer()
+{
+    stop();
+    releaseName();
+    restoreEnv("JACK_DEFAULT_SERVER", m_previousServer);
+    restoreEnv("JACK_NO_START_SERVER", m_previousNoStart);
+}
+
+void JackServer::spawn(const std::string& jackd)
+{
     // Everything the child needs is made before fork: between fork and exec only async-signal-safe
     // calls are allowed, and this process already runs threads (Qt's, JACK's).
     std::vector<std::string> args{jackd, "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "32"};
@@ -129,27 +177,11 @@ JackServer::JackServer()
     if (got == sizeof execError) {
         ::waitpid(m_pid, nullptr, 0);
         m_pid = -1;
-        std::error_code ignored;
-        std::filesystem::remove(m_logPath, ignored);
         throw std::runtime_error("cannot run " + jackd + ": " + std::strerror(execError));
-    }
-
-    m_previousServer = getEnv("JACK_DEFAULT_SERVER");
-    m_previousNoStart = getEnv("JACK_NO_START_SERVER");
-    ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-    ::setenv("JACK_NO_START_SERVER", "1", 1);
-
-    try {
-        waitUntilReady();
-    } catch (...) {
-        stop();
-        throw;
     }
 }
 
-JackServer::~JackServer() { stop(); }
-
-void JackServer::waitUntilReady()
+bool JackServer::waitUntilReady()
 {
     // libjack reports each refused connection on stderr, several lines per attempt.
     struct QuietWhilePolling {
@@ -160,18 +192,15 @@ void JackServer::waitUntilReady()
 
     const auto deadline = Clock::now() + kStartTimeout;
     while (true) {
+        if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return false;
+        }
         jack_status_t status{};
         const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
         if (jack_client_t* probe = jack_client_open("pomelux-probe", options, &status, m_name.c_str())) {
             jack_client_close(probe);
-            return;
-        }
-        int exitStatus = 0;
-        if (::waitpid(m_pid, &exitStatus, WNOHANG) == m_pid) {
-            m_pid = -1;
-            const std::string how = WIFEXITED(exitStatus) ? "with code " + std::to_string(WEXITSTATUS(exitStatus))
-                                                          : "on signal " + std::to_string(WTERMSIG(exitStatus));
-            throw std::runtime_error("jackd " + m_name + " ended " + how + " before accepting clients:\n" + log());
+            return true;
         }
         if (Clock::now() > deadline)
             throw std::runtime_error("jackd " + m_name + " accepted no client within " +
@@ -199,8 +228,13 @@ void JackServer::stop()
     }
     std::error_code ignored;
     std::filesystem::remove(m_logPath, ignored);
-    restoreEnv("JACK_DEFAULT_SERVER", m_previousServer);
-    restoreEnv("JACK_NO_START_SERVER", m_previousNoStart);
+}
+
+void JackServer::releaseName()
+{
+    if (m_nameLock >= 0)
+        ::close(m_nameLock);
+    m_nameLock = -1;
 }
 
 std::string JackServer::log() const

@@ -8,11 +8,17 @@
 
 namespace pomelux::test {
 
-/// A JACK server with the dummy driver (no sound hardware needed), running under a name of its
-/// own for as long as the object lives. Clients of this process reach it by default: the
-/// constructor points JACK_DEFAULT_SERVER at it and forbids starting any other server.
+/// A JACK server with the dummy driver (no sound hardware needed), running for as long as the
+/// object lives. Clients of this process reach it by default: the constructor points
+/// JACK_DEFAULT_SERVER at it and forbids starting any other server.
+///
+/// Its name comes from a small pool ("pomelux-test-0" …), each name held by one test process at
+/// a time through a lock file. Names are reused on purpose: libjack keeps a machine-wide table of
+/// eight servers and frees the slot of a server that died uncleanly only when a server of the
+/// same name starts again, so ever-new names would fill it for good.
 class JackServer {
 public:
+    static constexpr int kNames = 4;
     static constexpr std::chrono::seconds kStartTimeout{10};
 
     /// Starts jackd and returns once it accepts clients; throws std::runtime_error otherwise.
@@ -26,11 +32,14 @@ public:
     const std::string& name() const { return m_name; }
 
 private:
-    void waitUntilReady();
+    void spawn(const std::string& jackd);
+    bool waitUntilReady();
     void stop();
+    void releaseName();
     std::string log() const;
 
     std::string m_name;
+    int m_nameLock = -1;
     std::string m_logPath;
     pid_t m_pid = -1;
     std::optional<std::string> m_previousServer;

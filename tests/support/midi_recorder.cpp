@@ -47,6 +47,8 @@ MidiRecorder::MidiRecorder(const std::string& source)
         if (m_in->getPortName(i) == source) {
             m_in->openPort(i, kPortName);
             check(m_error);
+            // A new connection carries data only from a later process cycle on.
+            std::this_thread::sleep_for(kSettle);
             return;
         }
     }

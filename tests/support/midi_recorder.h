@@ -25,12 +25,12 @@ public:
 
     static constexpr const char* kClientName = "PomeluxRecorder";
     static constexpr const char* kPortName = "in";
-    /// How long closing waits for JACK to finish with the last change of connections.
+    /// How long connecting and closing wait for JACK to finish with a change of connections.
     static constexpr std::chrono::milliseconds kSettle{50};
 
     /// Opens the input port kClientName:kPortName that other programs send to.
     MidiRecorder();
-    /// Listens to the output port named `source` ("client:port") instead.
+    /// Listens to the output port named `source` ("client:port") instead, once connected.
     explicit MidiRecorder(const std::string& source);
     ~MidiRecorder();
 
