@@ -4,7 +4,8 @@
 //   performance_bench [read-aloud|continuous] [passes]
 //
 // The main window is open (offscreen unless QT_QPA_PLATFORM says otherwise) and repaints
-// every 50 ms while the performance runs.
+// every 50 ms while the performance runs. A thread that only sleeps to deadlines runs beside it and
+// shows how late the machine alone makes a wait.
 
 #include "bank/phrase_bank.h"
 #include "midi/midi_out.h"
@@ -21,9 +22,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +84,48 @@ struct Run {
     std::vector<double> times;  // ms of each message after the first
     double wallSeconds = 0;
     double cpuSeconds = 0;
+    std::vector<double> machineLateness;  // ms, of each wait of the SleepProbe
+};
+
+/// Sleeps to chained steady-clock deadlines in a thread of its own while a performance runs,
+/// doing nothing else. Its lateness is what the machine alone (scheduler, a virtual machine's
+/// host) adds to any wait: a performance cannot do better.
+class SleepProbe {
+public:
+    SleepProbe() : m_thread([this] { run(); }) {}
+    ~SleepProbe() { stop(); }
+
+    /// Ends the probe; returns each wait's lateness in ms.
+    std::vector<double> stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_lateness;
+    }
+    /// CPU seconds the probe's thread used, to take out of the process's figure.
+    double cpuSeconds() const { return m_cpuSeconds; }
+
+private:
+    void run()
+    {
+        constexpr int kWaitsMs[] = {100, 40, 10, 130, 20, 65};
+        auto deadline = Clock::now();
+        for (std::size_t i = 0; !m_stop; ++i) {
+            deadline += std::chrono::milliseconds(kWaitsMs[i % std::size(kWaitsMs)]);
+            std::this_thread::sleep_until(deadline);
+            m_lateness.push_back(std::chrono::duration<double, std::milli>(Clock::now() - deadline).count());
+        }
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        m_cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::vector<double> m_lateness;
+    double m_cpuSeconds = 0;
+    std::thread m_thread;
 };
 
 // Ticks a repeat box and clears it during the last pass, which ends the performance after it.
@@ -94,8 +139,9 @@ void endAfterPasses(StampingOut& out, QCheckBox* repeat, int passes, std::size_t
     };
 }
 
-// Presses `button` and times the performance it runs, the window repainting every 50 ms.
-Run measure(MainWindow& window, StampingOut& out, const char* button, bool repaint)
+// Presses `button` and times the performance it runs; on the real clock the window repaints every
+// 50 ms meanwhile.
+Run measure(MainWindow& window, StampingOut& out, const char* button, bool realClock)
 {
     QTimer repaints;
     int tick = 0;
@@ -103,7 +149,7 @@ Run measure(MainWindow& window, StampingOut& out, const char* button, bool repai
         window.setWindowTitle(QStringLiteral("Pomelux %1").arg(++tick));
         window.centralWidget()->update();
     });
-    if (repaint)
+    if (realClock)
         repaints.start(50);
 
     // A user's click comes long after the set-up's last wait: the performance's timeline starts
@@ -114,16 +160,21 @@ Run measure(MainWindow& window, StampingOut& out, const char* button, bool repai
     out.recording = true;
     const double cpuBefore = cpuSeconds();
     const auto wallBefore = Clock::now();
+    std::optional<SleepProbe> probe;
+    if (realClock)  // the ideal run on the virtual clock takes no time
+        probe.emplace();
     window.findChild<QAbstractButton*>(button)->click();
+    if (probe)
+        run.machineLateness = probe->stop();
     run.wallSeconds = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-    run.cpuSeconds = cpuSeconds() - cpuBefore;
+    run.cpuSeconds = cpuSeconds() - cpuBefore - (probe ? probe->cpuSeconds() : 0.0);
     out.recording = false;
     for (double t : out.times)
         run.times.push_back(t - out.times.front());
     return run;
 }
 
-Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool repaint)
+Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool realClock)
 {
     test::FakeDialogs dialogs;
     MainWindow window(out, pacer, dialogs);
@@ -136,11 +187,11 @@ Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool repaint)
         window.slotControls().setPitch(k, 14 + k);
     }
     endAfterPasses(out, window.findChild<QCheckBox*>("CheckBox5"), passes, kMessagesPerPass);
-    return measure(window, out, "Button117", repaint);
+    return measure(window, out, "Button117", realClock);
 }
 
 // A full bank: ten phrases of ten syllables, about 17 s a pass at the start speed.
-Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool repaint)
+Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock)
 {
     test::FakeDialogs dialogs;
     MainWindow window(out, pacer, dialogs);
@@ -158,7 +209,7 @@ Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool repaint)
         window.bank().entry(k)[PhraseBank::kPhraseGapRecord].Gap = k;
     }
     endAfterPasses(out, window.findChild<QCheckBox*>("CheckBox2"), passes, 10 * kMessagesPerPass);
-    return measure(window, out, "Button120", repaint);
+    return measure(window, out, "Button120", realClock);
 }
 
 double percentile(std::vector<double> values, double p)
@@ -195,6 +246,11 @@ int report(const char* name, const Run& ideal, const Run& real)
     for (std::size_t i = 0; i < 5; ++i)
         std::printf("  #%zu:%zu %.2f ms", order[i], order[i] % 7, lateness[order[i]]);
     std::printf("\n");
+    if (!real.machineLateness.empty())
+        std::printf("  the machine alone (a thread that only sleeps to chained deadlines meanwhile):\n"
+                    "  lateness  median %.3f ms   p99 %.3f ms   max %.3f ms\n",
+                    percentile(real.machineLateness, 0.5), percentile(real.machineLateness, 0.99),
+                    *std::max_element(real.machineLateness.begin(), real.machineLateness.end()));
     const bool met = p99 <= 1.0 && max <= 3.0 && std::abs(drift) <= 2.0 && cpu <= 3.0;
     std::printf("  targets (p99 <= 1 ms, max <= 3 ms, drift <= 2 ms, CPU <= 3 %%): %s\n", met ? "met" : "NOT met");
     return met ? 0 : 2;

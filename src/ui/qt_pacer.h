@@ -9,10 +9,12 @@ namespace pomelux {
 /// events) but holds user input back; processEvents() lets the held input through.
 class QtPacer : public Pacer {
 public:
-    /// Window events are not pumped this close to a deadline, so a repaint never makes it late.
-    static constexpr std::chrono::milliseconds kQuietBeforeDeadline{10};
-    /// Pause between two pumps of window events while waiting.
-    static constexpr std::chrono::milliseconds kPumpInterval{2};
+    /// Window events are not pumped this close to a deadline, so a repaint never makes it late:
+    /// a full repaint of the window now and then takes over 10 ms.
+    static constexpr std::chrono::milliseconds kQuietBeforeDeadline{20};
+    /// Pause between two pumps of window events while waiting: shorter than a frame, and long
+    /// enough that the pumps cost little CPU (each costs some 40 µs even when nothing is due).
+    static constexpr std::chrono::milliseconds kPumpInterval{10};
 
     void wait(int milliseconds) override;
     void processEvents() override;
