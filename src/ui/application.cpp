@@ -10,8 +10,9 @@ namespace pomelux {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The application's name titles the message boxes. No display name: Qt would append it to
+    // every window's caption.
     setApplicationName(QStringLiteral("Pomelux"));
-    setApplicationDisplayName(QStringLiteral("Pomelux"));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
