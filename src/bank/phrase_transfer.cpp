@@ -23,13 +23,10 @@ void registerPhrase(PhraseBank& bank, int k, const Score& score, const SlotContr
         syllable.PitchStep = slots.pitch(i);
         syllable.Duration = slots.length(i);
         syllable.Gap = slots.gap(i);
-    }
-    entry[PhraseBank::kPhraseGapRecord].Gap = slots.phraseGap();
-    for (int i = 1; i <= Score::kSlots; ++i) {
-        phrase& syllable = entry[record(i)];
         syllable.PhonemeCode = score.slot(i).PhonemeCode;
         syllable.Kana = score.slot(i).ScoreText;
     }
+    entry[PhraseBank::kPhraseGapRecord].Gap = slots.phraseGap();
 }
 
 void recallPhrase(const PhraseBank& bank, int k, const RecallTarget& target)
