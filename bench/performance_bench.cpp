@@ -13,7 +13,7 @@
 #include "support/virtual_pacer.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
-#include "ui/qt_pacer.h"
+#include "devices/qt_pacer.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

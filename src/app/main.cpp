@@ -1,9 +1,9 @@
-#include "midi/rtmidi_out.h"
+#include "devices/rtmidi_out.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
-#include "ui/qt_pacer.h"
+#include "devices/qt_pacer.h"
 #include "ui/tool_dialogs.h"
 
 #include <QFont>

@@ -1,13 +1,13 @@
 // The real program objects and the real RtMidi backend on a JACK server with the dummy driver,
 // heard by a recorder of our own on the JACK side.
-#include "midi/rtmidi_out.h"
+#include "devices/rtmidi_out.h"
 #include "midi/short_message.h"
 #include "support/fake_dialogs.h"
 #include "support/jack_server.h"
 #include "support/midi_recorder.h"
 #include "support/recording_midi_out.h"
 #include "ui/main_window.h"
-#include "ui/qt_pacer.h"
+#include "devices/qt_pacer.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

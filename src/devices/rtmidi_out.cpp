@@ -1,4 +1,4 @@
-#include "midi/rtmidi_out.h"
+#include "devices/rtmidi_out.h"
 
 #include "midi/short_message.h"
 

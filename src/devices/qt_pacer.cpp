@@ -1,4 +1,4 @@
-#include "ui/qt_pacer.h"
+#include "devices/qt_pacer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
