@@ -8,12 +8,14 @@
 // shows how late the machine alone makes a wait.
 
 #include "bank/phrase_bank.h"
+#include "devices/qt_pacer.h"
 #include "midi/midi_out.h"
+#include "score/slot_controls.h"
+#include "session/session.h"
 #include "support/fake_dialogs.h"
 #include "support/virtual_pacer.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
-#include "devices/qt_pacer.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -198,15 +200,15 @@ Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock
     window.show();
     for (int k = 1; k <= PhraseBank::kPhrases; ++k) {
         for (int r = 0; r < PhraseBank::kSyllables; ++r) {
-            phrase& record = window.bank().entry(k)[std::size_t(r)];
+            phrase& record = window.session().bank().entry(k)[std::size_t(r)];
             record.Kana = "あ";
             record.PhonemeCode = std::uint8_t(k * 10 + r);
             record.PitchStep = 14 + r;
             record.Duration = kLengths[r];
             record.Gap = kGaps[r];
         }
-        window.bank().setSyllableCount(k, PhraseBank::kSyllables);
-        window.bank().entry(k)[PhraseBank::kPhraseGapRecord].Gap = k;
+        window.session().bank().setSyllableCount(k, PhraseBank::kSyllables);
+        window.session().bank().entry(k)[PhraseBank::kPhraseGapRecord].Gap = k;
     }
     endAfterPasses(out, window.findChild<QCheckBox*>("CheckBox2"), passes, 10 * kMessagesPerPass);
     return measure(window, out, "Button120", realClock);

@@ -9,11 +9,18 @@ namespace pomelux {
 
 namespace {
 
-// The program text sits in the data byte: "$0000" + "7F" + "C0" is 0x7FC0, that is C0 7F.
+constexpr std::int32_t kMaxProgram = 0x7F;
+
+// The program text sits in the data byte: "$0000" + "7F" + "C0" is 0x7FC0, that is C0 7F. A
+// number above 7F would reach the module as a status byte ("FF" is System Reset), so it is
+// refused like a text that is not hexadecimal.
 std::uint32_t programChange(std::string_view programText, std::string_view status)
 {
     const std::string text = "$0000" + std::string(programText) + std::string(status);
-    return static_cast<std::uint32_t>(parseInteger(text));
+    const std::int32_t packed = parseInteger(text);
+    if ((packed >> 8) > kMaxProgram)
+        throw ConversionError(programText);
+    return static_cast<std::uint32_t>(packed);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "perform/voice_source.h"
-
 namespace pomelux {
 
 /// The continuous-reading controls of the phrase panel, read live.
-class ContinuousControls : public VoiceSource {
+class ContinuousControls {
 public:
     static constexpr int kRepeatedPhrases = 5;
     static constexpr int kStartSpeed = 5;

@@ -26,7 +26,7 @@ public:
     {
         const PerformanceScope performance(c.pacer);
         do {
-            readVoiceInto(c.state, c.controls);
+            readVoiceInto(c.state, c.voice);
             for (int k = 1; k <= ContinuousControls::kRepeatedPhrases; ++k)
                 for (int time = 1; time <= c.controls.repeatCount(k); ++time)
                     readPhrase(k, true);
@@ -59,7 +59,7 @@ private:
     // at the event-processing point changes what is sung.
     Sung singRecord(const phrase& record, int unitMs)
     {
-        const VoiceSetting voice = readVoiceInto(c.state, c.controls);
+        const VoiceSetting voice = readVoiceInto(c.state, c.voice);
         c.pacer.processEvents();
         if (stopRequested())
             return Sung::Stopped;

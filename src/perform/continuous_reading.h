@@ -8,6 +8,7 @@ class MidiLink;
 class Pacer;
 class PhraseBank;
 class SerialHooks;
+class VoiceSource;
 
 /// Everything continuous reading reads and drives; the bank and the controls are read live.
 struct ContinuousContext {
@@ -16,6 +17,7 @@ struct ContinuousContext {
     Pacer& pacer;
     const PhraseBank& bank;
     const ContinuousControls& controls;
+    const VoiceSource& voice;
 };
 
 /// Sings phrases 1..10 of the bank with their repeat counts, pass after pass while the panel's

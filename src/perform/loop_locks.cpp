@@ -32,3 +32,17 @@ std::span<const std::string_view> lockedButtons(Loop loop)
 }
 
 }  // namespace pomelux
+
+namespace pomelux {
+
+LoopLock::LoopLock(ButtonStates& buttons, Loop loop) : m_buttons(buttons), m_loop(loop) { setLocked(true); }
+
+LoopLock::~LoopLock() { setLocked(false); }
+
+void LoopLock::setLocked(bool locked)
+{
+    for (std::string_view name : lockedButtons(m_loop))
+        m_buttons.setButtonEnabled(name, !locked);
+}
+
+}  // namespace pomelux

@@ -12,4 +12,27 @@ enum class Loop { ReadAloud, ContinuousReading, SerialReceive };
 /// loop or port change can start meanwhile.
 std::span<const std::string_view> lockedButtons(Loop loop);
 
+/// The window's buttons, by objectName.
+class ButtonStates {
+public:
+    virtual ~ButtonStates() = default;
+    virtual void setButtonEnabled(std::string_view objectName, bool enabled) = 0;
+};
+
+/// Disables the buttons `loop` locks for as long as it lives, and enables them again however the
+/// loop ends.
+class LoopLock {
+public:
+    LoopLock(ButtonStates& buttons, Loop loop);
+    ~LoopLock();
+    LoopLock(const LoopLock&) = delete;
+    LoopLock& operator=(const LoopLock&) = delete;
+
+private:
+    void setLocked(bool locked);
+
+    ButtonStates& m_buttons;
+    Loop m_loop;
+};
+
 }  // namespace pomelux

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "perform/voice_source.h"
-
 namespace pomelux {
 
-/// The performance controls a loop reads live, besides the slots.
-class PerformanceControls : public VoiceSource {
+/// The read-aloud's repeat box, read live.
+class PerformanceControls {
 public:
     virtual ~PerformanceControls() = default;
     /// `CheckBox5`, "リピート" of the read-aloud.
     virtual bool repeat() const = 0;
+    virtual void setRepeat(bool ticked) = 0;
 };
 
 }  // namespace pomelux

@@ -22,7 +22,7 @@ SyllableEnd singSlot(const ReadAloudContext& c, SerialHooks* hooks, int k)
 {
     MainState& state = c.state;
     sendLyric(c.link, state.score.slot(k).PhonemeCode);
-    const VoiceSetting voice = readVoiceInto(state, c.controls);
+    const VoiceSetting voice = readVoiceInto(state, c.voice);
     if (k > 1)
         processEventsKeepingLyric(c.pacer, c.link, [&] { return state.score.slot(k).PhonemeCode; });
     const int pitch = c.slotControls.pitch(k);

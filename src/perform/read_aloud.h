@@ -8,6 +8,7 @@ class Pacer;
 class PerformanceControls;
 class SerialHooks;
 class SlotControls;
+class VoiceSource;
 
 /// Everything the read-aloud reads and drives; the controls are read live.
 struct ReadAloudContext {
@@ -16,6 +17,7 @@ struct ReadAloudContext {
     Pacer& pacer;
     const SlotControls& slotControls;
     const PerformanceControls& controls;
+    const VoiceSource& voice;
 };
 
 /// Sings the Score syllable after syllable, once or while "リピート" stays ticked, until

@@ -16,14 +16,17 @@ NoteNames buildTable(const std::array<const char*, 12>& pitchClasses)
 
 }  // namespace
 
-NoteNames buildNoteNameTable()
+const NoteNames& NoteNameTable()
 {
-    return buildTable({"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"});
+    static const NoteNames table = buildTable({"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"});
+    return table;
 }
 
-NoteNames buildSolfegeNameTable()
+const NoteNames& SolfegeNameTable()
 {
-    return buildTable({"ド", "ド#", "レ", "レ#", "ミ", "ファ", "ファ#", "ソ", "ソ#", "ラ", "ラ#", "シ"});
+    static const NoteNames table =
+        buildTable({"ド", "ド#", "レ", "レ#", "ミ", "ファ", "ファ#", "ソ", "ソ#", "ラ", "ラ#", "シ"});
+    return table;
 }
 
 }  // namespace pomelux

@@ -14,8 +14,8 @@ constexpr int noteOfPitchStep(int pitchStep) { return 96 - pitchStep; }
 using NoteNames = std::array<std::string, kNoteNameEntries>;
 
 /// Letter names by PitchStep: "C6", "B5", … "C4" at 24, … "C1" at 60.
-NoteNames buildNoteNameTable();
+const NoteNames& NoteNameTable();
 /// Solfege names by PitchStep: "ド6", "シ5", … "ド4" at 24, … "ド1" at 60.
-NoteNames buildSolfegeNameTable();
+const NoteNames& SolfegeNameTable();
 
 }  // namespace pomelux

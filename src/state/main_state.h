@@ -1,7 +1,6 @@
 #pragma once
 
 #include "midi/short_message.h"
-#include "score/note_names.h"
 #include "score/score.h"
 
 #include <cstdint>
@@ -25,8 +24,6 @@ struct MainState {
     Score score;
     bool ReadingMode = false;
     LoopFlags flags;
-    NoteNames NoteNameTable = buildNoteNameTable();
-    NoteNames SolfegeNameTable = buildSolfegeNameTable();
 };
 
 }  // namespace pomelux

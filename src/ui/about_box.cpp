@@ -22,7 +22,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     large.setBold(true);
     product->setFont(large);
     product->setAlignment(Qt::AlignCenter);
-    auto* version = makeChild<QLabel>(panel, "Version", {10, 66, 260, 24}, QStringLiteral("Version 5.4"));
+    auto* version = makeChild<QLabel>(panel, "Version", {10, 66, 260, 24}, QStringLiteral("Version " POMELUX_VERSION));
     version->setAlignment(Qt::AlignCenter);
 
     auto* ok = makeChild<QPushButton>(this, "OKButton", {110, 144, 80, 30}, QStringLiteral("OK"));

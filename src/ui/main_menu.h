@@ -1,12 +1,21 @@
 #pragma once
 
-class QMainWindow;
+#include <functional>
+#include <vector>
+
+class QMenuBar;
 
 namespace pomelux {
 
-class MainWindow;
+/// One item of `MainMenu1`.
+struct MenuItem {
+    const char* menu;        // the top-level menu it belongs to; nullptr: a top-level item itself
+    const char* text;        // "-" is a separator
+    const char* objectName;
+    std::function<void()> run;  // empty: the item is there but does nothing yet
+};
 
-/// Builds `MainMenu1` and connects each item to its handler.
-void buildMainMenu(MainWindow& window);
+/// Builds the menu bar from its items, in order.
+void buildMainMenu(QMenuBar& bar, const std::vector<MenuItem>& items);
 
 }  // namespace pomelux

@@ -3,6 +3,8 @@
 #include "ui/widgets.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,7 +43,7 @@ const PhraseRow kPhraseRows[] = {
     {9, "RadioButton31", "ﾌﾚｰｽﾞ　9", "Edit12", "Button148", "Button163", nullptr},
     {10, "RadioButton32", "ﾌﾚｰｽﾞ　10", "Edit13", "Button149", "Button164", nullptr},
 };
-static_assert(std::size(kPhraseRows) == PhrasePanel::kPhrases);
+static_assert(std::size(kPhraseRows) == PhraseBank::kPhrases);
 
 constexpr int kSpeedZero = 5;  // the speed bar's start: the display shows the distance from it
 
@@ -64,7 +66,7 @@ constexpr int kPanelHeight = 330;
 constexpr int kButtonHeight = 24;
 
 // Below the rows.
-constexpr int kQuickSelectTop = rowTop(PhrasePanel::kPhrases + 1) + 4;
+constexpr int kQuickSelectTop = rowTop(PhraseBank::kPhrases + 1) + 4;
 constexpr int kQuickSelectX = 112;
 constexpr int kQuickSelectWidth = 21;
 constexpr int kLowerTop = kQuickSelectTop + 26;
@@ -148,7 +150,7 @@ void PhrasePanel::buildLyricList()
                                         QStringLiteral("全選択コピー"));
     setHint(copy, QStringLiteral("歌詞テキストをクリップボードにコピー"));
     connect(refresh, &QPushButton::clicked, this, &PhrasePanel::refreshRequested);
-    connect(copy, &QPushButton::clicked, this, &PhrasePanel::copyRequested);
+    connect(copy, &QPushButton::clicked, this, &PhrasePanel::Button123Click);
 }
 
 void PhrasePanel::buildContinuousReading()
@@ -206,10 +208,10 @@ void PhrasePanel::setLyric(int k, const QString& text)
     box->setCursorPosition(0);  // a lyric longer than the box shows its beginning
 }
 
-std::array<std::string, PhrasePanel::kPhrases> PhrasePanel::lyrics() const
+std::array<std::string, PhraseBank::kPhrases> PhrasePanel::lyrics() const
 {
-    std::array<std::string, kPhrases> texts;
-    for (int k = 1; k <= kPhrases; ++k)
+    std::array<std::string, PhraseBank::kPhrases> texts;
+    for (int k = 1; k <= PhraseBank::kPhrases; ++k)
         texts.at(static_cast<std::size_t>(k - 1)) = lyric(k).toStdString();
     return texts;
 }
@@ -223,10 +225,11 @@ void PhrasePanel::setLyricList(const QString& text)
     m_lyricList->setPlainText(text);
 }
 
-void PhrasePanel::selectWholeLyricList()
+void PhrasePanel::Button123Click()
 {
     m_lyricList->selectAll();
     m_lyricList->setFocus();
+    QGuiApplication::clipboard()->setText(selectedLyricText());
 }
 
 QString PhrasePanel::selectedLyricText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bank/phrase_bank.h"
 #include "ui/region_frame.h"
 
 #include <array>
@@ -20,9 +21,6 @@ namespace pomelux {
 class PhrasePanel : public RegionFrame {
     Q_OBJECT
 public:
-    static constexpr int kPhrases = 10;
-    static constexpr int kRepeatedPhrases = 5;  // phrases with a repeat-count bar
-
     explicit PhrasePanel(QWidget* parent);
 
     /// The selected phrase, 1..10, the first selected in table order (0 when none is).
@@ -33,13 +31,11 @@ public:
     QString lyric(int k) const;
     void setLyric(int k, const QString& text);
     /// The ten lyric boxes as UTF-8, phrase 1 first.
-    std::array<std::string, kPhrases> lyrics() const;
+    std::array<std::string, PhraseBank::kPhrases> lyrics() const;
 
     /// `Memo1`: lines separated by CR LF, as it was filled.
     QString lyricList() const;
     void setLyricList(const QString& text);
-    /// Selects the whole list and gives it the focus.
-    void selectWholeLyricList();
     /// The list's selected text, with the CR LF line ends it was filled with.
     QString selectedLyricText() const;
 
@@ -57,12 +53,13 @@ signals:
     void recallRequested(int k);
     void eraseRequested(int k);
     void refreshRequested();
-    void copyRequested();
     void continuousReadRequested();
     void continuousStopRequested();
 
 private slots:
     void TrackBar26Change(int position);
+    /// "全選択コピー": the whole list selected, focused and on the clipboard as plain text.
+    void Button123Click();
 
 private:
     struct Row {
@@ -77,7 +74,7 @@ private:
     void buildContinuousReading();
     const Row& row(int k) const { return m_rows.at(static_cast<std::size_t>(k - 1)); }
 
-    std::array<Row, kPhrases> m_rows{};
+    std::array<Row, PhraseBank::kPhrases> m_rows{};
     QPlainTextEdit* m_lyricList = nullptr;
     QCheckBox* m_limitToFive = nullptr;
     QCheckBox* m_repeatAll = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/slots_panel.h"
 
+#include "score/note_names.h"
 #include "score/slot_edits.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
@@ -129,12 +130,8 @@ private:
 
 }  // namespace
 
-SlotsPanel::SlotsPanel(const NoteNames& noteNames, const NoteNames& solfegeNames, Dialogs& dialogs,
-                       QWidget* parent)
-    : RegionFrame(QStringLiteral("音階調整(C1～C6)"), parent),
-      m_noteNames(noteNames),
-      m_solfegeNames(solfegeNames),
-      m_dialogs(dialogs)
+SlotsPanel::SlotsPanel(Dialogs& dialogs, QWidget* parent)
+    : RegionFrame(QStringLiteral("音階調整(C1～C6)"), parent), m_dialogs(dialogs)
 {
     buildColumns();
     buildBulkControls();
@@ -154,7 +151,7 @@ void SlotsPanel::buildColumns()
         c.label = new PitchLabel([this, k] { pitchLabelClick(k); }, this);
         c.label->setObjectName(QString::fromLatin1(row.pitchLabel));
         c.label->setGeometry(cell(k, kLabelTop, 14));
-        c.label->setText(QString::fromStdString(m_noteNames[kInitialPitch]));
+        c.label->setText(QString::fromStdString(NoteNameTable()[kInitialPitch]));
         c.label->setAlignment(Qt::AlignCenter);
         c.label->setAutoFillBackground(true);
         c.label->setPalette(yellow);
@@ -261,7 +258,7 @@ void SlotsPanel::pitchBarChange(int slot)
 {
     emit slotSelected(slot);
     // The label takes the naming in force now; ticking the box alone renames nothing.
-    const NoteNames& names = m_solfege->isChecked() ? m_solfegeNames : m_noteNames;
+    const NoteNames& names = m_solfege->isChecked() ? SolfegeNameTable() : NoteNameTable();
     column(slot).label->setText(QString::fromStdString(names.at(static_cast<std::size_t>(pitch(slot)))));
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "score/note_names.h"
 #include "score/score.h"
 #include "score/slot_controls.h"
 #include "ui/region_frame.h"
@@ -23,7 +22,7 @@ class Dialogs;
 class SlotsPanel : public RegionFrame, public SlotControls {
     Q_OBJECT
 public:
-    SlotsPanel(const NoteNames& noteNames, const NoteNames& solfegeNames, Dialogs& dialogs, QWidget* parent);
+    SlotsPanel(Dialogs& dialogs, QWidget* parent);
 
     int pitch(int slot) const override;
     int length(int slot) const override;
@@ -70,8 +69,6 @@ private:
     void Button151Click();
     void Button127Click();
 
-    const NoteNames& m_noteNames;
-    const NoteNames& m_solfegeNames;
     Dialogs& m_dialogs;
     std::array<Column, Score::kSlots> m_columns{};
     QScrollBar* m_bulkPitch = nullptr;

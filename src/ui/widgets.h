@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -17,12 +18,21 @@ W* makeChild(QWidget* parent, const char* objectName, QRect geometry, Args&&... 
     return widget;
 }
 
-/// A hint shown on hover that also names the control for assistive technology.
+/// A hint shown on hover. For assistive technology it describes the control; a control with a
+/// caption of its own keeps that caption as its name (what a screen reader says and a user of
+/// voice control says back), one without is named by its hint.
 inline void setHint(QWidget* widget, const QString& hint)
 {
     widget->setToolTip(hint);
+    const auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button && !button->text().isEmpty()) {
+        widget->setAccessibleDescription(hint);
+        return;
+    }
     if (widget->accessibleName().isEmpty())
         widget->setAccessibleName(hint);
+    else
+        widget->setAccessibleDescription(hint);
 }
 
 }  // namespace pomelux

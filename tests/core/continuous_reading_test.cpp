@@ -4,6 +4,7 @@
 #include "state/main_state.h"
 #include "support/fake_continuous_controls.h"
 #include "support/recording_midi_out.h"
+#include "support/fake_voice_source.h"
 #include "support/recording_serial_hooks.h"
 #include "support/virtual_pacer.h"
 #include "util/integer_text.h"
@@ -38,7 +39,7 @@ protected:
         bank.entry(k)[PhraseBank::kPhraseGapRecord].Gap = phraseGap;
     }
 
-    void run() { runContinuousReading({state, link, pacer, bank, controls}, &hooks); }
+    void run() { runContinuousReading({state, link, pacer, bank, controls, voice}, &hooks); }
 
     // The time of each lyric.
     std::vector<double> lyricTimes() const
@@ -56,6 +57,7 @@ protected:
     MainState state;
     PhraseBank bank;
     test::FakeContinuousControls controls;
+    test::FakeVoiceSource voice;
     test::RecordingSerialHooks hooks;
 };
 
@@ -186,7 +188,7 @@ TEST_F(ContinuousReadingTest, ChangesToTheBankCountOnlyWhereNotReadYet)
 TEST_F(ContinuousReadingTest, AProgramFieldThatIsNotHexadecimalEndsTheReadingWithNotesOff)
 {
     store(1, {0x01});
-    controls.program = "G1";
+    voice.program = "G1";
     EXPECT_THROW(run(), ConversionError);
     EXPECT_EQ(out.sent(), (std::vector<std::string>{"B0 7B 00", "B1 7B 00", "B9 7B 00"}));
 }
@@ -200,9 +202,9 @@ public:
 TEST_F(ContinuousReadingTest, AFailureWhileANoteSoundsLeavesNoNoteOn)
 {
     store(1, {0x01});
-    controls.voice = VoiceMode::Instrument;  // channel 2: not ended by the channel-1 All Notes Off
+    voice.mode = VoiceMode::Instrument;  // channel 2: not ended by the channel-1 All Notes Off
     FailingNoteOff failing;
-    EXPECT_THROW(runContinuousReading({state, link, pacer, bank, controls}, &failing), std::runtime_error);
+    EXPECT_THROW(runContinuousReading({state, link, pacer, bank, controls, voice}, &failing), std::runtime_error);
     EXPECT_EQ(out.sent(), (std::vector<std::string>{lyric(0x01), "C1 00", "91 48 64", "B0 7B 00", "B0 7B 00",
                                                      "B1 7B 00", "B9 7B 00"}));
 }
@@ -210,8 +212,8 @@ TEST_F(ContinuousReadingTest, AFailureWhileANoteSoundsLeavesNoNoteOn)
 TEST_F(ContinuousReadingTest, VoicesAndChannels)
 {
     store(1, {0x01});
-    controls.voice = VoiceMode::Drum;
-    controls.program = "G1";  // performances play drum kit 0
+    voice.mode = VoiceMode::Drum;
+    voice.program = "G1";  // performances play drum kit 0
     run();
     EXPECT_EQ(out.sent(), (std::vector<std::string>{lyric(0x01), "C9 00", "99 48 64", "B0 7B 00", "B0 7B 00",
                                                      "B1 7B 00", "B9 7B 00"}));

@@ -75,7 +75,10 @@ TEST(ReadVoiceMode, TableOfVoicesAndProgramTexts)
         {Miku, "7f", Fixed, 0x7FC0, 0x646090},
         {Miku, "", Fixed, 0x00C0, 0x646090},
         {Miku, "5", Fixed, 0x05C0, 0x646090},
-        {Miku, "FF", Fixed, 0xFFC0, 0x646090},
+        {Miku, "80", Fixed, std::nullopt, 0},  // a data byte above 7F would be a status byte
+        {Miku, "FF", Fixed, std::nullopt, 0},
+        {Drum, "FF", Fixed, 0x00C9, 0x646099},
+        {Drum, "80", Numbered, std::nullopt, 0},
         {Miku, "G1", Fixed, std::nullopt, 0},
         {Miku, " 1", Fixed, std::nullopt, 0},
         {Instrument, "0A", Fixed, 0x0AC1, 0x646091},

@@ -1,11 +1,13 @@
 #include "midi/midi_link.h"
 #include "perform/read_aloud.h"
-#include "score/kana_entry.h"
+#include "perform/kana_press.h"
 #include "score/kana_table.h"
 #include "state/main_state.h"
+#include "support/fake_kana_controls.h"
 #include "support/fake_performance_controls.h"
 #include "support/fake_slot_controls.h"
 #include "support/recording_midi_out.h"
+#include "support/fake_voice_source.h"
 #include "support/recording_serial_hooks.h"
 #include "support/virtual_pacer.h"
 #include "util/integer_text.h"
@@ -36,7 +38,7 @@ Messages operator+(Messages a, const Messages& b)
     return a;
 }
 
-class ReadAloudTest : public ::testing::Test, public KanaEntryView {
+class ReadAloudTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -52,12 +54,10 @@ protected:
         }
     }
 
-    void run() { runReadAloud({state, link, pacer, slots, controls}, &hooks); }
+    void run() { runReadAloud({state, link, pacer, slots, controls, voice}, &hooks); }
 
     // A kana press run by a handler at an event-processing point.
-    void pressKana(int button) { pomelux::pressKana(*kanaByButton(button), state, link, pacer, *this); }
-    void showScore(const std::string&) override {}
-    int previewLength() const override { return 100; }
+    void pressKana(int button) { pomelux::pressKana(*kanaByButton(button), state, link, pacer, kana); }
 
     test::VirtualPacer pacer;
     RecordingMidiOut out{[this] { return pacer.now(); }};
@@ -65,6 +65,8 @@ protected:
     MainState state;
     test::FakeSlotControls slots;
     test::FakePerformanceControls controls;
+    test::FakeVoiceSource voice;
+    test::FakeKanaControls kana;
     test::RecordingSerialHooks hooks;
 };
 
@@ -139,9 +141,9 @@ TEST_F(ReadAloudTest, ZeroLengthAndGapSendNoteAndNotesOffBackToBack)
 TEST_F(ReadAloudTest, VoiceChangesTakeEffectFromTheNextSyllableRead)
 {
     enter({ka, sa, ra});
-    controls.program = "7F";
-    pacer.at(1, [&] { controls.voice = VoiceMode::Drum; });       // after syllable 1
-    pacer.at(2, [&] { controls.voice = VoiceMode::Instrument; });  // syllable 2's voice was read already
+    voice.program = "7F";
+    pacer.at(1, [&] { voice.mode = VoiceMode::Drum; });       // after syllable 1
+    pacer.at(2, [&] { voice.mode = VoiceMode::Instrument; });  // syllable 2's voice was read already
     run();
     EXPECT_EQ(out.messages, syllable(0, 0x05, "C0 7F", "90 48 64", 96, 0) +
                                 syllable(580, 0x15, "C9 00", "99 48 64", 96, 0) +
@@ -153,7 +155,7 @@ TEST_F(ReadAloudTest, VoiceChangesTakeEffectFromTheNextSyllableRead)
 TEST_F(ReadAloudTest, AProgramFieldThatIsNotHexadecimalEndsAfterTheLyric)
 {
     enter({ka, sa});
-    controls.program = "G1";
+    voice.program = "G1";
     EXPECT_THROW(run(), ConversionError);
     EXPECT_EQ(out.messages, (Messages{{0, lyric(0x05)}}));
     EXPECT_TRUE(hooks.calls.empty());

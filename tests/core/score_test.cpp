@@ -8,8 +8,8 @@ namespace {
 
 TEST(NoteNames, NameEveryPitchStepBySharps)
 {
-    const NoteNames letters = buildNoteNameTable();
-    const NoteNames solfege = buildSolfegeNameTable();
+    const NoteNames& letters = NoteNameTable();
+    const NoteNames& solfege = SolfegeNameTable();
     const std::pair<int, const char*> letterCases[] = {
         {0, "C6"}, {1, "B5"}, {2, "A#5"}, {12, "C5"}, {24, "C4"}, {59, "C#1"}, {60, "C1"}};
     for (auto [step, name] : letterCases)

@@ -6,6 +6,7 @@
 #include "support/jack_server.h"
 #include "support/midi_recorder.h"
 #include "support/recording_midi_out.h"
+#include "session/session.h"
 #include "ui/main_window.h"
 #include "devices/qt_pacer.h"
 
@@ -100,7 +101,7 @@ TEST_F(JackMidi, ConnectKanaAndDisconnectThroughTheWindow)
     const int recorderIndex = ports->findText(QString::fromStdString(kRecorderPort));
     ASSERT_GE(recorderIndex, 0) << "the recorder is not in the port list";
     ports->setCurrentIndex(recorderIndex);
-    window.ComboBox1Change();
+    emit ports->activated(ports->currentIndex());
     button("Button48")->click();  // 接続
     button("Button6")->click();   // か
 

@@ -3,7 +3,6 @@
 #include "perform/continuous_controls.h"
 
 #include <array>
-#include <string>
 
 namespace pomelux::test {
 
@@ -14,14 +13,11 @@ public:
     bool limitToFive() const override { return limited; }
     bool repeatAll() const override { return repeating; }
     int speedPosition() const override { return speed; }
-    VoiceSetting readVoice(DrumVariant variant) const override { return ReadVoiceMode(voice, program, variant); }
 
     std::array<int, 5> repeatBars{};  // positions 0..3
     bool limited = false;
     bool repeating = false;
     int speed = kStartSpeed;
-    VoiceMode voice = VoiceMode::Miku;
-    std::string program = "00";
 };
 
 }  // namespace pomelux::test

@@ -2,19 +2,15 @@
 
 #include "perform/performance_controls.h"
 
-#include <string>
-
 namespace pomelux::test {
 
-/// The repeat box and the voice group as plain values.
+/// The read-aloud's repeat box as a plain value.
 class FakePerformanceControls : public PerformanceControls {
 public:
     bool repeat() const override { return repeatTicked; }
-    VoiceSetting readVoice(DrumVariant variant) const override { return ReadVoiceMode(voice, program, variant); }
+    void setRepeat(bool ticked) override { repeatTicked = ticked; }
 
     bool repeatTicked = false;
-    VoiceMode voice = VoiceMode::Miku;
-    std::string program = "00";
 };
 
 }  // namespace pomelux::test

@@ -3,6 +3,7 @@
 #include "support/fake_dialogs.h"
 #include "support/recording_midi_out.h"
 #include "support/virtual_pacer.h"
+#include "session/session.h"
 #include "ui/main_window.h"
 
 #include <QAbstractButton>

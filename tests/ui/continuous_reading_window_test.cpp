@@ -91,7 +91,7 @@ TEST_F(ContinuousReadingWindow, ClosingDuringTheReadingEndsItAndThenTheWindow)
     pacer.at(2, [&] { EXPECT_FALSE(window->close()); });
     click("Button120");
     EXPECT_EQ(midi.lyricCodes(), std::vector<std::string>{"05"});
-    EXPECT_TRUE(window->state().flags.ContinuousStopRequest);
+    EXPECT_TRUE(window->session().state().flags.ContinuousStopRequest);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.shown, QStringList{"confirm: 終了しますか？"});
 }

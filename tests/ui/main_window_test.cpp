@@ -25,7 +25,7 @@ TEST_F(MainWindowShell, OpensAsDesigned)
     EXPECT_EQ(ports->currentIndex(), -1);
     EXPECT_EQ(ports->placeholderText(), QStringLiteral("ポートを選択"));
     EXPECT_TRUE(find<QCheckBox>("CheckBox4")->isChecked());
-    EXPECT_TRUE(window->state().ReadingMode);
+    EXPECT_TRUE(window->session().state().ReadingMode);
     EXPECT_TRUE(find<QRadioButton>("RadioButton1")->isChecked());
     EXPECT_EQ(text("Edit24"), QStringLiteral("00"));
     EXPECT_TRUE(find<QLineEdit>("Edit1")->isReadOnly());
@@ -72,11 +72,11 @@ TEST_F(MainWindowShell, ChosenPortAndNoSelection)
 {
     auto* ports = find<QComboBox>("ComboBox1");
     ports->setCurrentIndex(1);
-    window->ComboBox1Change();
+    emit ports->activated(ports->currentIndex());
     click("Button48");
     EXPECT_EQ(midi.portCalls.back(), "open 1");
     ports->setCurrentIndex(-1);
-    window->ComboBox1Change();
+    emit ports->activated(ports->currentIndex());
     click("Button48");
     EXPECT_EQ(midi.portCalls.back(), "open -1");  // the virtual port "Pomelux"
 }
@@ -85,7 +85,7 @@ TEST_F(MainWindowShell, RefreshRebuildsTheListAndKeepsTheSelectedIndex)
 {
     auto* ports = find<QComboBox>("ComboBox1");
     ports->setCurrentIndex(1);
-    window->ComboBox1Change();
+    emit ports->activated(ports->currentIndex());
     midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
     click("Button153");
     EXPECT_EQ(ports->count(), 3);
@@ -128,12 +128,12 @@ TEST_F(MainWindowShell, KanaPressesCollectInTheScoreDisplay)
                                                      "F0 43 79 09 11 0A 00 6F F7", "90 48 64", "B0 7B 00"}));
     click("Button138");  // BS
     EXPECT_EQ(text("Edit1"), QStringLiteral("かさ"));
-    EXPECT_EQ(window->state().score.count(), 2);
+    EXPECT_EQ(window->session().state().score.count(), 2);
     click("Button118");  // 消去
     EXPECT_EQ(text("Edit1"), QString());
-    EXPECT_EQ(window->state().score.count(), 0);
+    EXPECT_EQ(window->session().state().score.count(), 0);
     click("Button138");  // BS on an empty Score does nothing
-    EXPECT_EQ(window->state().score.count(), 0);
+    EXPECT_EQ(window->session().state().score.count(), 0);
     EXPECT_EQ(midi.messages.size(), 9u);
 }
 
@@ -142,14 +142,14 @@ TEST_F(MainWindowShell, ReadingModeBoxFollowsAndResetsThePreviewLength)
     auto* reading = find<QCheckBox>("CheckBox4");
     slider("TrackBar1")->setValue(300);
     reading->setChecked(false);
-    EXPECT_FALSE(window->state().ReadingMode);
+    EXPECT_FALSE(window->session().state().ReadingMode);
     EXPECT_EQ(slider("TrackBar1")->value(), 300);
     click("Button6");
     click("Button11");
     EXPECT_EQ(text("Edit1"), QStringLiteral("さ"));
-    EXPECT_EQ(window->state().score.count(), 0);
+    EXPECT_EQ(window->session().state().score.count(), 0);
     reading->setChecked(true);
-    EXPECT_TRUE(window->state().ReadingMode);
+    EXPECT_TRUE(window->session().state().ReadingMode);
     EXPECT_EQ(slider("TrackBar1")->value(), 100);
 }
 
@@ -179,8 +179,8 @@ TEST_F(MainWindowShell, CloseAsksAndCancelKeepsEverything)
     EXPECT_EQ(midi.portCalls.back(), "open 0");
     dialogs.confirmAnswer = true;
     EXPECT_TRUE(window->close());
-    EXPECT_TRUE(window->state().flags.StopRequest);
-    EXPECT_TRUE(window->state().flags.ContinuousStopRequest);
+    EXPECT_TRUE(window->session().state().flags.StopRequest);
+    EXPECT_TRUE(window->session().state().flags.ContinuousStopRequest);
     EXPECT_EQ(midi.portCalls.back(), "close");
 }
 

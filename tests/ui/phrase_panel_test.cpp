@@ -215,7 +215,7 @@ TEST_F(PhrasePanelTest, RegistrationFillsTheLyricBoxAndMovesTheSelectionOn)
 {
     registerInto(3, {"か", "きゃ"});
     EXPECT_EQ(lyricBox(3), QStringLiteral("かきゃ"));
-    EXPECT_EQ(window->bank().syllableCount(3), 2);
+    EXPECT_EQ(window->session().bank().syllableCount(3), 2);
     EXPECT_EQ(selected(), 4);
     for (int k : {1, 2, 4, 5, 10})
         EXPECT_EQ(lyricBox(k), QString()) << k;
@@ -232,14 +232,14 @@ TEST_F(PhrasePanelTest, PhraseTenStaysSelectedAndIsOverwritten)
     click("Button122");
     EXPECT_EQ(selected(), 10);
     EXPECT_EQ(lyricBox(10), QStringLiteral("ん"));
-    EXPECT_EQ(window->bank().syllableCount(10), 1);
+    EXPECT_EQ(window->session().bank().syllableCount(10), 1);
 }
 
 TEST_F(PhrasePanelTest, AClearedScoreRegistersAnEmptyPhrase)
 {
     registerInto(2, {"さ", "し"});
     registerInto(2, {});
-    EXPECT_EQ(window->bank().syllableCount(2), 0);
+    EXPECT_EQ(window->session().bank().syllableCount(2), 0);
     EXPECT_EQ(lyricBox(2), QString());
     EXPECT_EQ(selected(), 3);
 }
@@ -253,7 +253,7 @@ TEST_F(PhrasePanelTest, RegistrationStoresTheControlsAsTheyStandThen)
     slider("TrackBar25")->setValue(60);
     registerInto(1, {"た", "ち", "つ", "て"});
 
-    const PhraseBank& bank = window->bank();
+    const PhraseBank& bank = window->session().bank();
     EXPECT_EQ(bank.syllableCount(1), 4);
     const phrase& third = bank.entry(1)[2];
     EXPECT_EQ(std::tie(third.Kana, third.PitchStep, third.Duration, third.Gap),
@@ -274,8 +274,8 @@ TEST_F(PhrasePanelTest, RecallOfANeverRegisteredPhraseEmptiesScoreAndBars)
     click("Button160");
 
     EXPECT_EQ(selected(), 6);
-    EXPECT_TRUE(window->state().flags.PhraseAdvance);
-    EXPECT_EQ(window->state().score.count(), 0);
+    EXPECT_TRUE(window->session().state().flags.PhraseAdvance);
+    EXPECT_EQ(window->session().state().score.count(), 0);
     EXPECT_EQ(text("Edit1"), QString());
     EXPECT_EQ(positions(kPitchBars), tenTimes(0));
     EXPECT_EQ(positions(kLengthBars), tenTimes(0));
@@ -298,7 +298,7 @@ TEST_F(PhrasePanelTest, RecallOfAnErasedPhraseGivesItsDefaultsAndOldPhraseGap)
     midi.messages.clear();
     click("Button155");
     EXPECT_EQ(selected(), 1);
-    EXPECT_EQ(window->state().score.count(), 0);
+    EXPECT_EQ(window->session().state().score.count(), 0);
     EXPECT_EQ(text("Edit1"), QString());
     EXPECT_EQ(positions(kPitchBars), tenTimes(12));
     EXPECT_EQ(positions(kLengthBars), tenTimes(96));
@@ -316,14 +316,14 @@ TEST_F(PhrasePanelTest, RecallThenRegistrationWritesBackIntoTheSameEntry)
 
     click("Button155");
     EXPECT_EQ(text("Edit1"), QStringLiteral("かき"));
-    EXPECT_EQ(window->state().score.count(), 2);
+    EXPECT_EQ(window->session().state().score.count(), 2);
     EXPECT_EQ(slider("ScrollBar1")->value(), 30);
     press("く");
     click("Button122");
 
     EXPECT_EQ(lyricBox(1), QStringLiteral("かきく"));
-    EXPECT_EQ(window->bank().syllableCount(1), 3);
-    EXPECT_EQ(window->bank().entry(1)[2].PhonemeCode, window->state().score.slot(3).PhonemeCode);
+    EXPECT_EQ(window->session().bank().syllableCount(1), 3);
+    EXPECT_EQ(window->session().bank().entry(1)[2].PhonemeCode, window->session().state().score.slot(3).PhonemeCode);
     EXPECT_EQ(lyricBox(2), QStringLiteral("さ"));
     EXPECT_EQ(selected(), 2);
 }
@@ -333,7 +333,7 @@ TEST_F(PhrasePanelTest, SerialCommandsRecallPhrasesOneToFiveByName)
     registerInto(4, {"ら"});
     click("Button118");
     for (int k = 1; k <= 5; ++k) {
-        window->InvokeByName("Button15" + std::to_string(4 + k) + "Click");
+        window->session().InvokeByName("Button15" + std::to_string(4 + k) + "Click");
         EXPECT_EQ(selected(), k);
         EXPECT_EQ(text("Edit1"), k == 4 ? QStringLiteral("ら") : QString()) << k;
     }

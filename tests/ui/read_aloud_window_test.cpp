@@ -99,18 +99,18 @@ TEST_F(ReadAloudWindow, ByNameTheLoopRunsWithoutLockingAnything)
 {
     std::vector<std::string> duringRun{"not run"};
     pacer.at(1, [&] { duringRun = lockedNow(); });
-    window->InvokeByName("miku_1");
+    window->session().InvokeByName("miku_1");
     EXPECT_TRUE(duringRun.empty());
     EXPECT_EQ(midi.messages.size(), 21u);
-    window->InvokeByName("Button999Click");
-    window->InvokeByName("");
+    window->session().InvokeByName("Button999Click");
+    window->session().InvokeByName("");
     EXPECT_EQ(midi.messages.size(), 21u);
 }
 
 TEST_F(ReadAloudWindow, ByNameAnErrorIsShown)
 {
     find<QLineEdit>("Edit24")->setText("zz");
-    window->InvokeByName("miku_1");
+    window->session().InvokeByName("miku_1");
     EXPECT_EQ(dialogs.shown, QStringList{"message: エラー！"});
 }
 

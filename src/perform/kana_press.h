@@ -1,23 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace pomelux {
 
-struct KanaKey;
-struct MainState;
+class KanaControls;
 class MidiLink;
 class Pacer;
-
-/// What a kana press needs of the window.
-class KanaEntryView {
-public:
-    virtual ~KanaEntryView() = default;
-    virtual void showScore(const std::string& text) = 0;
-    /// The preview length bar, in milliseconds, read when the preview is already sounding.
-    virtual int previewLength() const = 0;
-};
+struct KanaKey;
+struct MainState;
 
 inline constexpr std::uint32_t kPreviewNoteOn = 0x644890;  // 90 48 64: note 72 on channel 1
 
@@ -26,6 +17,6 @@ void PreviewKana(MainState& state, MidiLink& link);
 
 /// A kana button press: the Score takes the syllable, the display follows, the module sings it
 /// for the preview length.
-void pressKana(const KanaKey& key, MainState& state, MidiLink& link, Pacer& pacer, KanaEntryView& view);
+void pressKana(const KanaKey& key, MainState& state, MidiLink& link, Pacer& pacer, KanaControls& controls);
 
 }  // namespace pomelux

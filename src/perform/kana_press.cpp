@@ -1,8 +1,9 @@
-#include "score/kana_entry.h"
+#include "perform/kana_press.h"
 
 #include "midi/lyric_message.h"
 #include "midi/midi_link.h"
 #include "midi/short_message.h"
+#include "perform/kana_controls.h"
 #include "score/kana_table.h"
 #include "state/main_state.h"
 #include "timing/pacer.h"
@@ -16,14 +17,14 @@ void PreviewKana(MainState& state, MidiLink& link)
     link.sendShort(state.NoteOnBase);
 }
 
-void pressKana(const KanaKey& key, MainState& state, MidiLink& link, Pacer& pacer, KanaEntryView& view)
+void pressKana(const KanaKey& key, MainState& state, MidiLink& link, Pacer& pacer, KanaControls& controls)
 {
     state.PhonemeCode = key.code;
     state.score.enter(key.kana, key.code, state.ReadingMode);
-    view.showScore(state.score.displayText());
+    controls.showScore(state.score.displayText());
     link.writeLyric(state.PhonemeCode);
     PreviewKana(state, link);
-    pacer.wait(view.previewLength());
+    pacer.wait(controls.previewLength());
     link.sendShort(allNotesOff(1));
 }
 

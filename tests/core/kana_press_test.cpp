@@ -1,7 +1,8 @@
 #include "midi/midi_link.h"
-#include "score/kana_entry.h"
+#include "perform/kana_press.h"
 #include "score/kana_table.h"
 #include "state/main_state.h"
+#include "support/fake_kana_controls.h"
 #include "support/recording_midi_out.h"
 #include "support/virtual_pacer.h"
 
@@ -14,7 +15,7 @@ using test::RecordingMidiOut;
 using test::VirtualPacer;
 using Message = RecordingMidiOut::Message;
 
-class KanaEntryTest : public ::testing::Test, public KanaEntryView {
+class KanaPressTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -22,20 +23,16 @@ protected:
         state.ReadingMode = true;
     }
 
-    void showScore(const std::string& text) override { shown.push_back(text); }
-    int previewLength() const override { return preview; }
-
-    void press(int button) { pressKana(*kanaByButton(button), state, link, pacer, *this); }
+    void press(int button) { pressKana(*kanaByButton(button), state, link, pacer, kana); }
 
     VirtualPacer pacer;
     RecordingMidiOut out{[this] { return pacer.now(); }};
     MidiLink link{out, pacer};
     MainState state;
-    std::vector<std::string> shown;
-    int preview = 100;
+    test::FakeKanaControls kana;
 };
 
-TEST_F(KanaEntryTest, APressSingsThePreviewAndKeepsTheSyllable)
+TEST_F(KanaPressTest, APressSingsThePreviewAndKeepsTheSyllable)
 {
     press(6);  // か
     EXPECT_EQ(out.messages, (std::vector<Message>{
@@ -46,32 +43,32 @@ TEST_F(KanaEntryTest, APressSingsThePreviewAndKeepsTheSyllable)
     EXPECT_EQ(state.score.count(), 1);
     EXPECT_EQ(state.score.slot(1).PhonemeCode, 0x05);
     EXPECT_EQ(state.PhonemeCode, 0x05);
-    EXPECT_EQ(shown, std::vector<std::string>{"か"});
+    EXPECT_EQ(kana.shown, std::vector<std::string>{"か"});
 }
 
-TEST_F(KanaEntryTest, ThePreviewLengthIsReadAndTheVoiceIgnored)
+TEST_F(KanaPressTest, ThePreviewLengthIsReadAndTheVoiceIgnored)
 {
     state.NoteOnBase = 0x646099;  // a drum voice left by a performance
-    preview = 10;
+    kana.preview = 10;
     press(1);
     EXPECT_EQ(out.messages.back(), (Message{110, "B0 7B 00"}));
     EXPECT_EQ(out.messages[1].bytes, "90 48 64");
     EXPECT_EQ(state.NoteOnBase, kPreviewNoteOn);
 }
 
-TEST_F(KanaEntryTest, TheEleventhPressSingsButChangesNothing)
+TEST_F(KanaPressTest, TheEleventhPressSingsButChangesNothing)
 {
     for (int i = 0; i < 10; ++i)
         press(1 + i % 5);
     const std::string full = state.score.displayText();
     press(46);  // ん
     EXPECT_EQ(state.score.count(), 10);
-    EXPECT_EQ(shown.back(), full);
+    EXPECT_EQ(kana.shown.back(), full);
     EXPECT_EQ(out.messages.size(), 33u);
     EXPECT_EQ(out.messages[30].bytes, "F0 43 79 09 11 0A 00 7F F7");
 }
 
-TEST_F(KanaEntryTest, WoAndUoShareACodeButNotTheirText)
+TEST_F(KanaPressTest, WoAndUoShareACodeButNotTheirText)
 {
     press(45);
     press(126);
@@ -80,17 +77,17 @@ TEST_F(KanaEntryTest, WoAndUoShareACodeButNotTheirText)
     EXPECT_EQ(state.score.displayText(), "をうぉ");
 }
 
-TEST_F(KanaEntryTest, OutsideReadingModeThePressOnlyShowsAndSings)
+TEST_F(KanaPressTest, OutsideReadingModeThePressOnlyShowsAndSings)
 {
     press(6);
     state.ReadingMode = false;
     press(11);  // さ
-    EXPECT_EQ(shown.back(), "かさ");
+    EXPECT_EQ(kana.shown.back(), "かさ");
     EXPECT_EQ(state.score.count(), 1);
     EXPECT_EQ(out.messages.size(), 6u);
 }
 
-TEST_F(KanaEntryTest, AfterDisconnectAPressIsSilentWithTheSameTiming)
+TEST_F(KanaPressTest, AfterDisconnectAPressIsSilentWithTheSameTiming)
 {
     link.disconnect();
     press(6);

@@ -1,0 +1,223 @@
+#include "session/session.h"
+
+#include "bank/lyric_list.h"
+#include "bank/phrase_controls.h"
+#include "bank/phrase_transfer.h"
+#include "midi/midi_out.h"
+#include "perform/continuous_reading.h"
+#include "perform/kana_controls.h"
+#include "perform/kana_press.h"
+#include "perform/performance_controls.h"
+#include "perform/read_aloud.h"
+#include "score/slot_controls.h"
+#include "serial/serial_hooks.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+namespace pomelux {
+
+Session::Session(MidiOut& midiOut, Pacer& pacer, const SessionControls& controls)
+    : m_link(midiOut, pacer), m_pacer(pacer), m_controls(controls)
+{
+}
+
+Session::~Session()
+{
+    m_controls.serial.closePort();
+    m_link.disconnect();
+}
+
+void Session::guarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const std::exception& error) {
+        m_controls.errors.reportError(error);
+    }
+}
+
+void Session::start()
+{
+    guarded([this] {
+        m_controls.phrases.setLyricList({});
+        listPorts();
+        m_state.NoteOnBase = kPreviewNoteOn;
+        m_state.score.setCount(0);
+        m_state.ReadingMode = m_controls.kana.readingModeTicked();
+    });
+}
+
+void Session::listPorts() { m_controls.ports.setPortNames(m_link.out().portNames()); }
+
+void Session::choosePort(int index) { m_state.SelectedPort = index; }
+
+void Session::connectPort()
+{
+    guarded([this] { m_link.connect(m_state.SelectedPort); });
+}
+
+void Session::disconnectPort() { m_link.disconnect(); }
+
+void Session::refreshPorts()
+{
+    guarded([this] { listPorts(); });
+}
+
+void Session::pressKana(const KanaKey& key)
+{
+    guarded([&] { pomelux::pressKana(key, m_state, m_link, m_pacer, m_controls.kana); });
+}
+
+void Session::setReadingMode(bool ticked)
+{
+    if (ticked)
+        m_controls.kana.setPreviewLength(KanaControls::kDefaultPreviewLength);
+    m_state.ReadingMode = ticked;
+}
+
+void Session::eraseLastSyllable()
+{
+    guarded([this] {
+        if (m_state.score.eraseLast())
+            m_controls.kana.showScore(m_state.score.displayText());
+    });
+}
+
+void Session::clearScore()
+{
+    m_controls.kana.showScore({});
+    m_state.score.clear();
+}
+
+void Session::selectSlot(int k)
+{
+    m_controls.kana.selectInScore(m_state.score.textStart(k), m_state.score.textLength(k));
+}
+
+void Session::placeCaretAfterSlot(int k)
+{
+    m_controls.kana.selectInScore(m_state.score.textStart(k) + m_state.score.textLength(k), 0);
+}
+
+void Session::performLocked(Loop loop, const std::function<void()>& perform)
+{
+    ++m_runningLoops;
+    std::exception_ptr failure;
+    {
+        const LoopLock lock(m_controls.buttons, loop);
+        try {
+            perform();
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+    }
+    m_controls.serial.closePort();
+    --m_runningLoops;
+    if (failure)
+        guarded([&] { std::rethrow_exception(failure); });
+}
+
+void Session::readAloudWith(SerialHooks* hooks)
+{
+    runReadAloud({m_state, m_link, m_pacer, m_controls.slotControls, m_controls.performance, m_controls.voice}, hooks);
+}
+
+void Session::readAloud()
+{
+    performLocked(Loop::ReadAloud, [this] { readAloudWith(&m_controls.serial); });
+}
+
+void Session::readAloudBare()
+{
+    ++m_runningLoops;
+    guarded([this] { readAloudWith(nullptr); });
+    --m_runningLoops;
+}
+
+void Session::stopReadAloud() { m_state.flags.StopRequest = true; }
+
+void Session::registerPhrase()
+{
+    const int k = m_controls.phrases.selectedPhrase();
+    if (k == 0)
+        return;
+    pomelux::registerPhrase(m_bank, k, m_state.score, m_controls.slotControls);
+    m_controls.phrases.setLyric(k, m_bank.lyric(k));
+    m_controls.phrases.selectPhrase(std::min(k + 1, PhraseBank::kPhrases));
+}
+
+void Session::recallPhrase(int k)
+{
+    guarded([this, k] {
+        m_controls.phrases.selectPhrase(k);
+        pomelux::recallPhrase(m_bank, k,
+                              {m_state.score, m_state.flags, m_controls.slotControls,
+                               [this](const std::string& text) { m_controls.kana.showScore(text); }});
+    });
+}
+
+void Session::erasePhrase(int k)
+{
+    m_controls.phrases.setLyric(k, {});
+    m_bank.erase(k);
+}
+
+void Session::refreshLyricList()
+{
+    const auto lyrics = m_controls.phrases.lyrics();
+    m_controls.phrases.setLyricList(lyricListText(lyrics));
+}
+
+void Session::readContinuously()
+{
+    refreshLyricList();
+    m_state.flags.ContinuousStopRequest = false;
+    performLocked(Loop::ContinuousReading, [this] {
+        runContinuousReading({m_state, m_link, m_pacer, m_bank, m_controls.continuous, m_controls.voice},
+                             &m_controls.serial);
+    });
+}
+
+void Session::stopContinuousReading()
+{
+    m_state.flags.ContinuousStopRequest = true;
+    m_controls.performance.setRepeat(false);
+}
+
+namespace {
+
+struct NamedHandler {
+    std::string_view name;
+    void (*handler)(Session&);
+};
+
+// name              handler
+constexpr std::array<NamedHandler, 6> kNamedHandlers{{
+    {"miku_1", [](Session& s) { s.readAloudBare(); }},
+    {"Button155Click", [](Session& s) { s.recallPhrase(1); }},
+    {"Button156Click", [](Session& s) { s.recallPhrase(2); }},
+    {"Button157Click", [](Session& s) { s.recallPhrase(3); }},
+    {"Button158Click", [](Session& s) { s.recallPhrase(4); }},
+    {"Button159Click", [](Session& s) { s.recallPhrase(5); }},
+}};
+
+}  // namespace
+
+void Session::InvokeByName(std::string_view name)
+{
+    for (const NamedHandler& entry : kNamedHandlers)
+        if (entry.name == name)
+            entry.handler(*this);
+}
+
+void Session::quit()
+{
+    m_state.flags.StopRequest = true;
+    m_state.flags.ContinuousStopRequest = true;
+    m_state.flags.ReceiveActive = false;
+    m_link.disconnect();
+}
+
+}  // namespace pomelux

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "bank/phrase_bank.h"
+#include "midi/midi_link.h"
+#include "perform/invoke_by_name.h"
+#include "perform/loop_locks.h"
+#include "session/session_controls.h"
+#include "state/main_state.h"
+
+#include <functional>
+#include <string_view>
+
+namespace pomelux {
+
+class MidiOut;
+class Pacer;
+struct KanaKey;
+
+/// The program's commands. Owns the main state, the MIDI link and the phrase bank, and reads and
+/// moves the window's controls through their views. Each command runs as one guarded block: a
+/// failure is reported once and abandons the rest, leaving what was done in place.
+class Session : public NamedHandlers {
+public:
+    Session(MidiOut& midiOut, Pacer& pacer, const SessionControls& controls);
+    /// Closes the serial port, resets and closes the MIDI port.
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    /// What the window does once its controls exist: empties the lyric list, lists the ports,
+    /// sets the preview note and the reading mode.
+    void start();
+
+    /// The port list's selection moved to `index` (−1: none).
+    void choosePort(int index);
+    /// Resets and closes whatever was open, opens the chosen port and zeroes its effects.
+    void connectPort();
+    void disconnectPort();
+    /// Lists the ports afresh; the chosen index stays as it was.
+    void refreshPorts();
+
+    void pressKana(const KanaKey& key);
+    void setReadingMode(bool ticked);
+    /// "BS": drops the Score's last syllable.
+    void eraseLastSyllable();
+    void clearScore();
+    /// Highlights slot k's syllable in the Score display.
+    void selectSlot(int k);
+    /// Puts the display's caret right after slot k's syllable.
+    void placeCaretAfterSlot(int k);
+
+    /// "読み上げ": the read-aloud with its buttons locked and the serial output, which closes after.
+    void readAloud();
+    /// The read-aloud loop alone, as the serial link runs it by name: no locks, no serial output.
+    void readAloudBare();
+    void stopReadAloud();
+
+    /// "ﾌﾚｰｽﾞ登録": the Score into the selected phrase, and the selection on to the next.
+    void registerPhrase();
+    /// Quick-select: phrase k back into the Score and its controls; cuts a running pass.
+    void recallPhrase(int k);
+    void erasePhrase(int k);
+    /// The lyric list afresh from the ten lyric boxes.
+    void refreshLyricList();
+
+    /// "連続読上げ": phrases 1..10 with their repeat counts, buttons locked.
+    void readContinuously();
+    /// Ends continuous reading and unticks the read-aloud's repeat box.
+    void stopContinuousReading();
+
+    /// Runs "Button155Click".."Button159Click" or "miku_1" as if its button had been pressed.
+    void InvokeByName(std::string_view name) override;
+
+    /// The window is closing: every loop is told to stop and the port is closed.
+    void quit();
+    /// Whether a loop (read-aloud, continuous reading) is running now.
+    bool loopRunning() const { return m_runningLoops > 0; }
+
+    MainState& state() { return m_state; }
+    const MainState& state() const { return m_state; }
+    PhraseBank& bank() { return m_bank; }
+    const PhraseBank& bank() const { return m_bank; }
+    MidiLink& link() { return m_link; }
+
+private:
+    void guarded(const std::function<void()>& body);
+    void listPorts();
+    /// A loop with `loop`'s buttons locked; after it, however it ended, the buttons come back and
+    /// the serial port closes, and only then is a failure reported.
+    void performLocked(Loop loop, const std::function<void()>& perform);
+    void readAloudWith(SerialHooks* hooks);
+
+    MainState m_state;
+    MidiLink m_link;
+    Pacer& m_pacer;
+    SessionControls m_controls;
+    PhraseBank m_bank;
+    int m_runningLoops = 0;
+};
+
+}  // namespace pomelux

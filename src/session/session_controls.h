@@ -1,0 +1,48 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace pomelux {
+
+class ButtonStates;
+class ContinuousControls;
+class KanaControls;
+class PerformanceControls;
+class PhraseControls;
+class SerialHooks;
+class SlotControls;
+class VoiceSource;
+
+/// The port list of the MIDI port panel.
+class PortControls {
+public:
+    virtual ~PortControls() = default;
+    /// Fills the list afresh with the ports in device order; no item is selected afterwards.
+    virtual void setPortNames(const std::vector<std::string>& names) = 0;
+};
+
+/// Where a command that failed says so: the user sees "エラー！".
+class ErrorReporter {
+public:
+    virtual ~ErrorReporter() = default;
+    virtual void reportError(const std::exception& error) = 0;
+};
+
+/// The views of the window's controls that the session reads and moves; the controls are the
+/// state, read at the moment a command needs them.
+struct SessionControls {
+    PortControls& ports;
+    KanaControls& kana;
+    SlotControls& slotControls;
+    PerformanceControls& performance;
+    VoiceSource& voice;
+    PhraseControls& phrases;
+    ContinuousControls& continuous;
+    ButtonStates& buttons;
+    SerialHooks& serial;
+    ErrorReporter& errors;
+};
+
+}  // namespace pomelux
