@@ -21,7 +21,12 @@ public:
     {
         shown << "inform: " + title + ": " + text;
     }
-    void message(QWidget*, const QString& text) override { shown << "message: " + text; }
+    void message(QWidget*, const QString& text) override
+    {
+        shown << "message: " + text;
+        if (whileMessage)
+            whileMessage(text);
+    }
     void runModal(QDialog& dialog) override
     {
         shown << "modal: " + dialog.objectName();
@@ -32,6 +37,7 @@ public:
     QStringList shown;
     bool confirmAnswer = true;
     std::function<void(QDialog&)> whileModal;
+    std::function<void(const QString&)> whileMessage;  // runs while the message box would be up
 };
 
 }  // namespace pomelux::test

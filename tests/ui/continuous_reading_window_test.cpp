@@ -79,20 +79,26 @@ TEST_F(ContinuousReadingWindow, StopEndsItAndUnticksTheReadAloudRepeat)
 TEST_F(ContinuousReadingWindow, AFailureSilencesTheModuleThenShowsTheError)
 {
     find<QLineEdit>("Edit24")->setText("G1");
+    std::vector<std::string> lockedWhileMessage{"no message"};
+    dialogs.whileMessage = [&](const QString&) { lockedWhileMessage = lockedNow(); };
     click("Button120");
     EXPECT_EQ(midi.sent(), (std::vector<std::string>{"B0 7B 00", "B1 7B 00", "B9 7B 00"}));
     EXPECT_EQ(dialogs.shown, QStringList{"message: エラー！"});
-    EXPECT_TRUE(lockedNow().empty());
+    EXPECT_TRUE(lockedWhileMessage.empty()) << "the message box came before the buttons were back";
 }
 
 TEST_F(ContinuousReadingWindow, ClosingDuringTheReadingEndsItAndThenTheWindow)
 {
+    window->show();
     find<QCheckBox>("CheckBox2")->setChecked(true);
     pacer.at(2, [&] { EXPECT_FALSE(window->close()); });
     click("Button120");
     EXPECT_EQ(midi.lyricCodes(), std::vector<std::string>{"05"});
     EXPECT_TRUE(window->session().state().flags.ContinuousStopRequest);
+    EXPECT_TRUE(window->isVisible());
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible()) << "the window did not close once the reading had ended";
     EXPECT_EQ(dialogs.shown, QStringList{"confirm: 終了しますか？"});
 }
 

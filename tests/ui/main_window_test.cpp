@@ -1,6 +1,7 @@
 #include "score/kana_table.h"
 #include "support/main_window_fixture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenuBar>
@@ -52,6 +53,35 @@ TEST_F(MainWindowShell, MenuBarHoldsEveryItemInOrder)
                                   "  シリアルポート設定", "ヘルプ(&H)"}));
     for (const char* name : {"N4", "LOAD1", "SaveAs1", "smf1", "N6"})
         window->findChild<QAction*>(name)->trigger();  // not built yet: nothing happens, nothing breaks
+}
+
+// What a screen reader says of a control, and what a user of voice control says back: a
+// captioned control is named by its caption, and its hint describes it.
+TEST_F(MainWindowShell, ControlsAreNamedByTheirCaptionAndDescribedByTheirHint)
+{
+    const struct {
+        const char* objectName;
+        const char* name;
+        const char* description;
+    } cases[] = {
+        // objectName   accessible name        description
+        {"Button48", "接続", "指定されたMIDIポートに接続します"},
+        {"Button153", "更新", "使用できるMIDIポートリスト更新"},
+        {"Button117", "読み上げ", "入力された音声記号を読上げます"},
+        {"Button122", "ﾌﾚｰｽﾞ登録", "指定された歌詞バンクに登録します"},
+        {"Button138", "BS", "一文字消去"},
+        {"CheckBox6", "ﾌﾚｰｽﾞ1-5に制限", "読上げを歌詞1～5に制限する"},
+        {"ComboBox1", "MIDIポート一覧", "MIDIポート一覧"},  // no caption: the hint names it
+        {"ScrollBar11", "音階の一括調整", "音階の一括調整"},
+        {"TrackBar26", "発声速度", "初期値　0"},      // named by its label
+        {"ScrollBar3", "3文字目の音階", ""},          // repeated, without caption or hint
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(find<QWidget>(c.objectName));
+        ASSERT_NE(accessible, nullptr) << c.objectName;
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), c.name) << c.objectName;
+        EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), c.description) << c.objectName;
+    }
 }
 
 TEST_F(MainWindowShell, ConnectWithoutChoosingOpensDeviceZero)

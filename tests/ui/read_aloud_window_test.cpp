@@ -53,11 +53,10 @@ TEST_F(ReadAloudWindow, StopPressedMidPerformanceEndsItAfterTheSyllable)
 TEST_F(ReadAloudWindow, AProgramFieldThatIsNotHexadecimalShowsTheErrorAfterTheButtonsCameBack)
 {
     find<QLineEdit>("Edit24")->setText("G1");
-    bool buttonsBackBeforeMessage = false;
-    dialogs.whileModal = nullptr;
+    std::vector<std::string> lockedWhileMessage{"no message"};
+    dialogs.whileMessage = [&](const QString&) { lockedWhileMessage = lockedNow(); };
     click("Button117");
-    buttonsBackBeforeMessage = enabled("Button117");
-    EXPECT_TRUE(buttonsBackBeforeMessage);
+    EXPECT_TRUE(lockedWhileMessage.empty()) << "the message box came before the buttons were back";
     EXPECT_EQ(dialogs.shown, QStringList{"message: エラー！"});
     EXPECT_EQ(midi.sent(), std::vector<std::string>{"F0 43 79 09 11 0A 00 05 F7"});
 }
@@ -72,6 +71,7 @@ TEST_F(ReadAloudWindow, VoiceButtonsStayLiveDuringThePerformance)
 
 TEST_F(ReadAloudWindow, ClosingMidPerformanceAsksOnceThenClosesWhenTheLoopReturned)
 {
+    window->show();
     find<QCheckBox>("CheckBox5")->setChecked(true);
     bool closedAtOnce = true;
     pacer.at(3, [&] { closedAtOnce = window->close(); });
@@ -81,10 +81,11 @@ TEST_F(ReadAloudWindow, ClosingMidPerformanceAsksOnceThenClosesWhenTheLoopReturn
     // its next check, with nothing more sent.
     EXPECT_EQ(midi.messages.size(), 11u);
     EXPECT_EQ(midi.portCalls.back(), "close");
+    EXPECT_TRUE(window->isVisible()) << "closed under the running handler";
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible()) << "the window did not close once the loop had returned";
     EXPECT_EQ(dialogs.shown, QStringList{"confirm: 終了しますか？"}) << "asked once";
-    EXPECT_TRUE(window->close());
 }
 
 TEST_F(ReadAloudWindow, CancellingTheCloseLetsThePerformanceGoOn)

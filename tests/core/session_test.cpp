@@ -1,0 +1,216 @@
+#include "score/kana_table.h"
+#include "support/session_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace pomelux::test {
+namespace {
+
+using ::testing::ElementsAre;
+using Message = RecordingMidiOut::Message;
+using Names = std::vector<std::string>;
+
+const Names kReadAloudLocks{"Button117", "Button120", "Button125", "Button139", "Button166", "Button167", "Button48"};
+const Names kContinuousLocks{"Button117", "Button120", "Button139", "Button152", "Button166", "Button167", "Button48"};
+
+void press(Session& session, int button) { session.pressKana(*kanaByButton(button)); }
+
+TEST_F(SessionTest, StartListsThePortsAndTakesTheReadingModeFromItsBox)
+{
+    for (bool ticked : {true, false}) {
+        kana.readingMode = ticked;
+        session.start();
+        EXPECT_EQ(session.state().ReadingMode, ticked);
+    }
+    EXPECT_EQ(ports.shown, midi.ports);
+    EXPECT_EQ(phrases.list, "");
+    EXPECT_EQ(session.state().NoteOnBase, 0x644890u);
+    EXPECT_TRUE(midi.portCalls.empty()) << "no port opens at start";
+}
+
+TEST_F(SessionTest, ConnectOpensTheChosenPortAndZeroesItsEffectsAfterItSettled)
+{
+    session.connectPort();  // nothing chosen yet: the first port
+    EXPECT_THAT(midi.portCalls, ElementsAre("reset", "close", "open 0"));
+    EXPECT_EQ(midi.messages, (std::vector<Message>{{100, "B0 5B 00"}, {100, "B0 5D 00"}, {100, "B0 01 00"}}));
+
+    midi.portCalls.clear();
+    session.choosePort(-1);  // nothing selected: the virtual port
+    session.connectPort();
+    EXPECT_THAT(midi.portCalls, ElementsAre("reset", "close", "open -1"));
+}
+
+TEST_F(SessionTest, RefreshListsAfreshButKeepsTheChosenIndex)
+{
+    session.choosePort(1);
+    midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
+    session.refreshPorts();
+    EXPECT_EQ(ports.shown, midi.ports);
+    session.connectPort();
+    EXPECT_EQ(midi.portCalls.back(), "open 1");
+}
+
+TEST_F(SessionTest, EachLoopLocksItsButtonsOnlyWhileItRuns)
+{
+    session.connectPort();
+    press(session, 6);
+    phrases.selected = 1;
+    session.registerPhrase();
+
+    Names duringReadAloud;
+    pacer.atEveryPoint([&](int) { duringReadAloud = buttons.locked(); });
+    session.readAloud();
+    EXPECT_EQ(duringReadAloud, kReadAloudLocks);
+    EXPECT_TRUE(buttons.locked().empty());
+
+    Names duringReading;
+    pacer.atEveryPoint([&](int) { duringReading = buttons.locked(); });
+    session.readContinuously();
+    EXPECT_EQ(duringReading, kContinuousLocks);
+    EXPECT_TRUE(buttons.locked().empty());
+
+    Names duringBare{"not run"};
+    pacer.atEveryPoint([&](int) { duringBare = buttons.locked(); });
+    session.InvokeByName("miku_1");
+    EXPECT_TRUE(duringBare.empty()) << "run by name, the read-aloud locks nothing";
+}
+
+// However a performance ends, its buttons come back and the serial port closes before the user
+// is told that it failed.
+TEST_F(SessionTest, AFailedPerformanceIsReportedOnceItsButtonsAreBackAndTheSerialPortClosed)
+{
+    press(session, 6);
+    phrases.selected = 1;
+    session.registerPhrase();
+    voice.program = "G1";
+    Names lockedAtReport{"not reported"};
+    std::vector<std::string> serialAtReport;
+    errors.snapshot = [&] {
+        lockedAtReport = buttons.locked();
+        serialAtReport = serial.calls;
+    };
+
+    session.readAloud();
+    EXPECT_EQ(errors.reported.size(), 1u);
+    EXPECT_TRUE(lockedAtReport.empty());
+    EXPECT_THAT(serialAtReport, ElementsAre("close"));
+    EXPECT_FALSE(session.loopRunning());
+
+    serial.calls.clear();
+    session.readContinuously();
+    EXPECT_EQ(errors.reported.size(), 2u);
+    EXPECT_TRUE(lockedAtReport.empty());
+    EXPECT_THAT(serialAtReport, ElementsAre("close"));
+}
+
+TEST_F(SessionTest, NamedHandlersRunAsTheirButtonsWouldAndUnknownNamesDoNothing)
+{
+    for (int k = 1; k <= 5; ++k) {
+        session.state().score.clear();
+        press(session, 1 + k);  // い う え お か
+        phrases.selected = k;
+        session.registerPhrase();
+    }
+    const std::pair<const char*, const char*> cases[] = {
+        {"Button155Click", "い"}, {"Button157Click", "え"}, {"Button159Click", "か"}};
+    for (auto [name, lyric] : cases) {
+        SCOPED_TRACE(name);
+        session.state().flags.PhraseAdvance = false;
+        session.InvokeByName(name);
+        EXPECT_EQ(kana.display, lyric);
+        EXPECT_EQ(phrases.selected, name[8] - '0' - 4);
+        EXPECT_TRUE(session.state().flags.PhraseAdvance);
+    }
+    const auto sent = midi.messages.size();
+    for (const char* name : {"Button160Click", "Button117Click", "miku_2", ""})
+        session.InvokeByName(name);
+    EXPECT_EQ(midi.messages.size(), sent);
+    EXPECT_EQ(kana.display, "か");
+    EXPECT_TRUE(errors.reported.empty());
+}
+
+TEST_F(SessionTest, ReadAloudByNameReportsItsFailureAndUsesNoSerialOutput)
+{
+    press(session, 6);
+    voice.program = "zz";
+    session.InvokeByName("miku_1");
+    EXPECT_EQ(errors.reported.size(), 1u);
+    EXPECT_TRUE(serial.calls.empty());
+}
+
+TEST_F(SessionTest, QuitStopsEveryLoopAtItsNextCheckAndClosesThePort)
+{
+    session.connectPort();
+    press(session, 6);
+    press(session, 11);
+    performance.repeatTicked = true;
+    bool runningAtQuit = false;
+    pacer.at(1, [&] {
+        runningAtQuit = session.loopRunning();
+        session.quit();
+    });
+    session.readAloud();
+    EXPECT_TRUE(runningAtQuit);
+    EXPECT_FALSE(session.loopRunning());
+    EXPECT_EQ(midi.portCalls.back(), "close");
+    const auto& flags = session.state().flags;
+    EXPECT_TRUE(flags.StopRequest);
+    EXPECT_TRUE(flags.ContinuousStopRequest);
+    EXPECT_FALSE(flags.ReceiveActive);
+    EXPECT_EQ(midi.lyricCodes(), (Names{"05", "15", "05"})) << "the presses and syllable 1, nothing after";
+}
+
+TEST_F(SessionTest, StoppingContinuousReadingAlsoUnticksTheReadAloudRepeat)
+{
+    performance.repeatTicked = true;
+    session.stopContinuousReading();
+    EXPECT_TRUE(session.state().flags.ContinuousStopRequest);
+    EXPECT_FALSE(performance.repeatTicked);
+}
+
+TEST_F(SessionTest, ReadingModeBoxResetsThePreviewLengthOnlyWhenTicked)
+{
+    kana.preview = 300;
+    session.setReadingMode(false);
+    EXPECT_EQ(kana.preview, 300);
+    EXPECT_FALSE(session.state().ReadingMode);
+    session.setReadingMode(true);
+    EXPECT_EQ(kana.preview, 100);
+    EXPECT_TRUE(session.state().ReadingMode);
+}
+
+TEST_F(SessionTest, SlotSelectionCountsCharactersOfTheSyllablesBefore)
+{
+    session.setReadingMode(true);
+    for (int button : {47, 6, 79})  // きゃ か しゃ
+        press(session, button);
+    const struct {
+        int slot;
+        bool caret;
+        std::pair<int, int> selection;
+    } cases[] = {
+        {1, false, {0, 2}}, {2, false, {2, 1}}, {3, false, {3, 2}}, {3, true, {5, 0}}, {7, false, {5, 0}},
+    };
+    for (const auto& c : cases) {
+        if (c.caret)
+            session.placeCaretAfterSlot(c.slot);
+        else
+            session.selectSlot(c.slot);
+        EXPECT_EQ(kana.selection, c.selection) << "slot " << c.slot << (c.caret ? " caret" : "");
+    }
+}
+
+TEST_F(SessionTest, DestroyingTheSessionClosesTheSerialAndTheMidiPort)
+{
+    {
+        Session other(midi, pacer,
+                      {ports, kana, slotControls, performance, voice, phrases, continuous, buttons, serial, errors});
+        other.connectPort();
+        midi.portCalls.clear();
+    }
+    EXPECT_THAT(serial.calls, ElementsAre("close"));
+    EXPECT_THAT(midi.portCalls, ElementsAre("reset", "close"));
+}
+
+}  // namespace
+}  // namespace pomelux::test

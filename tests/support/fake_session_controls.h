@@ -1,0 +1,78 @@
+#pragma once
+
+#include "bank/phrase_controls.h"
+#include "perform/loop_locks.h"
+#include "session/session_controls.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pomelux::test {
+
+/// The port list: the names it was last given.
+class FakePortControls : public PortControls {
+public:
+    void setPortNames(const std::vector<std::string>& names) override
+    {
+        shown = names;
+        ++fills;
+    }
+
+    std::vector<std::string> shown;
+    int fills = 0;
+};
+
+/// The phrase panel's selection, lyric boxes and lyric list as plain values.
+class FakePhraseControls : public PhraseControls {
+public:
+    int selectedPhrase() const override { return selected; }
+    void selectPhrase(int k) override { selected = k; }
+    void setLyric(int k, const std::string& text) override { boxes.at(static_cast<std::size_t>(k - 1)) = text; }
+    std::array<std::string, PhraseBank::kPhrases> lyrics() const override { return boxes; }
+    void setLyricList(const std::string& text) override { list = text; }
+
+    int selected = 1;
+    std::array<std::string, PhraseBank::kPhrases> boxes{};
+    std::string list = "not filled";
+};
+
+/// Buttons by objectName; every button is enabled until told otherwise.
+class FakeButtons : public ButtonStates {
+public:
+    void setButtonEnabled(std::string_view objectName, bool enabled) override
+    {
+        disabled[std::string(objectName)] = !enabled;
+    }
+
+    /// The buttons disabled now, in name order.
+    std::vector<std::string> locked() const
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, off] : disabled)
+            if (off)
+                names.push_back(name);
+        return names;
+    }
+
+    std::map<std::string, bool> disabled;
+};
+
+/// Keeps each reported failure, with what `snapshot` says of the moment it was reported.
+class FakeErrors : public ErrorReporter {
+public:
+    void reportError(const std::exception& error) override
+    {
+        reported.push_back(error.what());
+        if (snapshot)
+            snapshot();
+    }
+
+    std::vector<std::string> reported;
+    std::function<void()> snapshot;
+};
+
+}  // namespace pomelux::test
