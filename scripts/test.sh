@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice: a normal build and
 # an AddressSanitizer + UndefinedBehaviorSanitizer build. Needs no display and no sound hardware:
-# widgets run on Qt's offscreen platform, and the end-to-end tests start JACK servers of their own
-# with the dummy driver (no ALSA sequencer is normal; its backend then lists nothing).
+# widgets run on Qt's offscreen platform, the X11 tests start an Xvfb of their own, and the
+# end-to-end tests start JACK servers of their own with the dummy driver (no ALSA sequencer is
+# normal; its backend then lists nothing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
