@@ -17,6 +17,7 @@ if [[ "${1:-}" == "--test" ]]; then
     jackd2 libjack-jackd2-dev  # a JACK server with the dummy driver for the end-to-end tests
     socat         # pseudo-terminal pairs for the serial tests
     xvfb xauth x11-utils imagemagick  # screenshots of the window
+    libxtst-dev   # real X input for the tests on an Xvfb of their own (XTest)
   )
 fi
 

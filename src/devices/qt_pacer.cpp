@@ -16,11 +16,31 @@ void QtPacer::wait(int milliseconds)
     using Clock = Timeline::Clock;
     const Clock::time_point deadline = m_timeline.next(milliseconds, Clock::now());
     const Clock::time_point quietFrom = deadline - kQuietBeforeDeadline;
+    bool pumped = false;
     while (Clock::now() < quietFrom) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        pumped = true;
         std::this_thread::sleep_until(std::min(Clock::now() + kPumpInterval, quietFrom));
     }
+    if (pumped)
+        wakeWhenBackInEventLoop();
     std::this_thread::sleep_until(deadline);
+}
+
+void QtPacer::wakeWhenBackInEventLoop()
+{
+    // A pump may have set input aside (xcb keeps it apart from its event queue), and the glib
+    // dispatcher looks at the xcb events only after a wake-up: with none, the input would wait in
+    // the event loop for the next X event. aboutToBlock comes only from an event loop about to
+    // sleep, never from a pump, so the wake-up lets no input through during a wait.
+    if (m_wakeInEventLoop)
+        return;
+    auto* dispatcher = QCoreApplication::eventDispatcher();
+    if (!dispatcher)
+        return;
+    m_wakeInEventLoop = QObject::connect(
+        dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [dispatcher] { dispatcher->wakeUp(); },
+        Qt::SingleShotConnection);
 }
 
 void QtPacer::processEvents()

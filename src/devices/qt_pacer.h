@@ -3,10 +3,13 @@
 #include "timing/pacer.h"
 #include "timing/timeline.h"
 
+#include <QMetaObject>
+
 namespace pomelux {
 
 /// The pacer of the running program. A wait keeps the window painting (timers, paints, posted
-/// events) but holds user input back; processEvents() lets the held input through.
+/// events) but holds user input back; processEvents() lets the held input through, and so does
+/// the event loop once the handler that waited has returned.
 class QtPacer : public Pacer {
 public:
     /// Window events are not pumped this close to a deadline, so a repaint never makes it late:
@@ -25,7 +28,10 @@ public:
     static void tightenTimerSlack();
 
 private:
+    void wakeWhenBackInEventLoop();
+
     Timeline m_timeline;
+    QMetaObject::Connection m_wakeInEventLoop;
 };
 
 }  // namespace pomelux
