@@ -4,7 +4,7 @@
 
 namespace pomelux {
 
-/// Runs a main-window handler given its published name ("Button155Click", "miku_1"), exactly
+/// Runs one of the program's handlers given its published name ("Button155Click", "miku_1"), exactly
 /// as if its button had been pressed; a name that names nothing does nothing.
 class NamedHandlers {
 public:
