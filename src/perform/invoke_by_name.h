@@ -4,8 +4,8 @@
 
 namespace pomelux {
 
-/// Runs one of the program's handlers given its published name ("Button155Click", "miku_1"), exactly
-/// as if its button had been pressed; a name that names nothing does nothing.
+/// Runs one of the program's handlers given its published name ("Button155Click", "miku_1"),
+/// exactly as if its button had been pressed; a name that names nothing does nothing.
 class NamedHandlers {
 public:
     virtual ~NamedHandlers() = default;
