@@ -11,10 +11,12 @@
 #include "perform/read_aloud.h"
 #include "score/slot_controls.h"
 #include "serial/serial_hooks.h"
+#include "sound/sound_controls.h"
 
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <string>
 
 namespace pomelux {
 
@@ -55,7 +57,11 @@ void Session::choosePort(int index) { m_state.SelectedPort = index; }
 
 void Session::connectPort()
 {
-    guarded([this] { m_link.connect(m_state.SelectedPort); });
+    guarded([this] {
+        m_link.connect(m_state.SelectedPort);
+        for (const BarReset& reset : kConnectResets)
+            m_controls.sound.setPosition(reset.bar, reset.position);
+    });
 }
 
 void Session::disconnectPort() { m_link.disconnect(); }
@@ -184,6 +190,67 @@ void Session::stopContinuousReading()
 {
     m_state.flags.ContinuousStopRequest = true;
     m_controls.performance.setRepeat(false);
+}
+
+void Session::chooseVariation(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= VariationEffectTable.size())
+        return;
+    if (const auto& type = VariationEffectTable.at(static_cast<std::size_t>(index)).type)
+        m_controls.sound.setVariationTexts(std::to_string(type->msb), std::to_string(type->lsb));
+}
+
+void Session::sendEffectLevel(int channel, int level)
+{
+    m_link.sendShort(controlChange(channel, kEffectSendController, static_cast<std::uint8_t>(level)));
+}
+
+void Session::applyVariation()
+{
+    guarded([this] {
+        constexpr int kFull = 127;
+        sendEffectLevel(1, kFull);
+        const std::uint8_t msb = parseDataByte(m_controls.sound.variationMsbText());
+        const std::uint8_t lsb = parseDataByte(m_controls.sound.variationLsbText());
+        m_link.SendSysEx(VariationTypeMessage({msb, lsb}));
+        m_link.SendSysEx(VariationFollowUpMessage);
+        // Where the amount bar stood elsewhere, its own change sends the level on all three
+        // channels before the last two below.
+        m_controls.sound.showValue(SoundBar::EffectAmount, kFull);
+        m_controls.sound.setPosition(SoundBar::EffectAmount, kFull);
+        sendEffectLevel(2, kFull);
+        sendEffectLevel(10, kFull);
+    });
+}
+
+void Session::changeSoundBar(SoundBar bar)
+{
+    guarded([this, bar] {
+        const SoundBarSpec& spec = soundBarSpec(bar);
+        const int position = m_controls.sound.position(bar);
+        if (spec.message == BarMessage::ChoosesController)
+            m_controls.sound.setPosition(SoundBar::ControllerValue, 0);
+        const auto typedNumber = [this] { return parseDataByte(m_controls.sound.controllerNumberText()); };
+        for (std::uint32_t message : soundBarMessages(spec, position, typedNumber))
+            m_link.sendShort(message);
+        if (spec.showsValue)
+            m_controls.sound.showValue(bar, position);
+    });
+}
+
+void Session::chooseEqType(EqType type)
+{
+    guarded([this, type] { m_link.SendSysEx(EqTypeMessage(type)); });
+}
+
+void Session::sendSystemMessage(SystemMessage message)
+{
+    guarded([this, message] {
+        // The resets are built in the shared buffer; its later bytes stay as they were.
+        const std::span<const std::uint8_t> bytes = systemMessageBytes(message);
+        std::copy(bytes.begin(), bytes.end(), m_link.sysExBuffer().begin());
+        m_link.SendSysEx(bytes.size());
+    });
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include "perform/invoke_by_name.h"
 #include "perform/loop_locks.h"
 #include "session/session_controls.h"
+#include "sound/sound_bars.h"
+#include "sound/sound_messages.h"
 #include "state/main_state.h"
 
 #include <functional>
@@ -33,7 +35,9 @@ public:
 
     /// The port list's selection moved to `index` (−1: none).
     void choosePort(int index);
-    /// Resets and closes whatever was open, opens the chosen port and zeroes its effects.
+    /// Resets and closes whatever was open, opens the chosen port and zeroes its effects; then
+    /// moves the effect panel's bars back to their start, each bar that really moves sending its
+    /// message.
     void connectPort();
     void disconnectPort();
     /// Lists the ports afresh; the chosen index stays as it was.
@@ -68,6 +72,18 @@ public:
     /// Ends continuous reading and unticks the read-aloud's repeat box.
     void stopContinuousReading();
 
+    /// The effect list's item `index` was chosen (−1: none): a named effect's numbers go into the
+    /// MSB and LSB fields; a blank item leaves them as they are.
+    void chooseVariation(int index);
+    /// "適用": the typed variation type to the module, and the effect send level to full.
+    void applyVariation();
+    /// A sound bar's position changed: its messages on channels 1, 2 and 10, then its display.
+    void changeSoundBar(SoundBar bar);
+    /// The EQ type selection moved to `type`.
+    void chooseEqType(EqType type);
+    /// "GM ON", "GM OFF" or "XG ON".
+    void sendSystemMessage(SystemMessage message);
+
     /// Runs "Button155Click".."Button159Click" or "miku_1" as if its button had been pressed.
     void InvokeByName(std::string_view name) override;
 
@@ -89,6 +105,8 @@ private:
     /// the serial port closes, and only then is a failure reported.
     void performLocked(Loop loop, const std::function<void()>& perform);
     void readAloudWith(SerialHooks* hooks);
+    /// The effect send level on one channel.
+    void sendEffectLevel(int channel, int level);
 
     MainState m_state;
     MidiLink m_link;

@@ -13,6 +13,7 @@ class PerformanceControls;
 class PhraseControls;
 class SerialHooks;
 class SlotControls;
+class SoundControls;
 class VoiceSource;
 
 /// The port list of the MIDI port panel.
@@ -40,6 +41,7 @@ struct SessionControls {
     VoiceSource& voice;
     PhraseControls& phrases;
     ContinuousControls& continuous;
+    SoundControls& sound;
     ButtonStates& buttons;
     SerialHooks& serial;
     ErrorReporter& errors;

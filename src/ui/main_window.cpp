@@ -12,6 +12,7 @@
 #include "ui/port_panel.h"
 #include "ui/region_frame.h"
 #include "ui/slots_panel.h"
+#include "ui/sound_panel.h"
 #include "ui/voice_panel.h"
 
 #include <QCloseEvent>
@@ -46,7 +47,7 @@ const RegionPlace kRegions[] = {
     // region               placeholder title               x    y    w    h
     {Region::Port, nullptr, {4, 4, 340, 58}},
     {Region::Piano, "キーボードピアノ", {348, 4, 220, 58}},
-    {Region::Effects, "エフェクト", {572, 4, 331, 230}},
+    {Region::Effects, nullptr, {572, 4, 331, 230}},
     {Region::Kana, nullptr, {4, 64, 564, 334}},
     {Region::Slots, nullptr, {4, 400, 564, 226}},
     {Region::Performance, nullptr, {4, 630, 180, 119}},
@@ -66,6 +67,7 @@ struct MainWindow::Views {
           performance(*window.m_performancePanel),
           voice(*window.m_voicePanel),
           phrases(*window.m_phrasePanel),
+          sound(*window.m_soundPanel),
           buttons(window),
           errors(dialogs, window)
     {
@@ -73,7 +75,7 @@ struct MainWindow::Views {
 
     SessionControls controls(SlotsPanel& slotsPanel)
     {
-        return {ports, kana, slotsPanel, performance, voice, phrases, phrases, buttons, serial, errors};
+        return {ports, kana, slotsPanel, performance, voice, phrases, phrases, sound, buttons, serial, errors};
     }
 
     PortPanelView ports;
@@ -81,6 +83,7 @@ struct MainWindow::Views {
     PerformancePanelView performance;
     VoicePanelView voice;
     PhrasePanelView phrases;
+    SoundPanelView sound;
     WindowButtons buttons;
     MessageBoxErrors errors;
     NoSerialHooks serial;
@@ -124,6 +127,7 @@ void MainWindow::buildPanels()
     m_slotsPanel = new SlotsPanel(m_dialogs, client);
     m_performancePanel = new PerformancePanel(client);
     m_phrasePanel = new PhrasePanel(client);
+    m_soundPanel = new SoundPanel(client);
 }
 
 void MainWindow::placeRegions()
@@ -132,6 +136,7 @@ void MainWindow::placeRegions()
         {Region::Port, m_portPanel},       {Region::Kana, m_kanaPanel},
         {Region::Voice, m_voicePanel},     {Region::Slots, m_slotsPanel},
         {Region::Performance, m_performancePanel}, {Region::PhraseBank, m_phrasePanel},
+        {Region::Effects, m_soundPanel},
     };
     for (const RegionPlace& place : kRegions) {
         const auto panel = std::find_if(std::begin(panels), std::end(panels),
@@ -188,6 +193,13 @@ void MainWindow::wirePanels()
     connect(m_phrasePanel, &PhrasePanel::continuousReadRequested, this,
             [this, &s] { runLoop([&s] { s.readContinuously(); }); });
     connect(m_phrasePanel, &PhrasePanel::continuousStopRequested, this, [&s] { s.stopContinuousReading(); });
+
+    connect(m_soundPanel, &SoundPanel::barChanged, this, [&s](SoundBar bar) { s.changeSoundBar(bar); });
+    connect(m_soundPanel, &SoundPanel::variationChosen, this, [&s](int index) { s.chooseVariation(index); });
+    connect(m_soundPanel, &SoundPanel::applyRequested, this, [&s] { s.applyVariation(); });
+    connect(m_soundPanel, &SoundPanel::eqTypeChosen, this, [&s](EqType type) { s.chooseEqType(type); });
+    connect(m_soundPanel, &SoundPanel::systemMessageRequested, this,
+            [&s](SystemMessage message) { s.sendSystemMessage(message); });
 }
 
 void MainWindow::centreOnScreen()

@@ -18,6 +18,7 @@ class PortPanel;
 class Session;
 class SlotControls;
 class SlotsPanel;
+class SoundPanel;
 class VoicePanel;
 
 /// The dialogs the main window shows modally; they live as long as the window.
@@ -75,6 +76,7 @@ private:
     SlotsPanel* m_slotsPanel = nullptr;
     PerformancePanel* m_performancePanel = nullptr;
     PhrasePanel* m_phrasePanel = nullptr;
+    SoundPanel* m_soundPanel = nullptr;
 
     std::unique_ptr<Views> m_views;
     std::unique_ptr<Session> m_session;  // after the views it reads

@@ -6,6 +6,7 @@
 #include "ui/performance_panel.h"
 #include "ui/phrase_panel.h"
 #include "ui/port_panel.h"
+#include "ui/sound_panel.h"
 #include "ui/voice_panel.h"
 
 #include <QAbstractButton>
@@ -34,6 +35,17 @@ int PhrasePanelView::repeatCount(int phrase) const { return m_panel.repeatCount(
 bool PhrasePanelView::limitToFive() const { return m_panel.limitToFive(); }
 bool PhrasePanelView::repeatAll() const { return m_panel.repeatAll(); }
 int PhrasePanelView::speedPosition() const { return m_panel.speedPosition(); }
+
+int SoundPanelView::position(SoundBar bar) const { return m_panel.position(bar); }
+void SoundPanelView::setPosition(SoundBar bar, int position) { m_panel.setPosition(bar, position); }
+void SoundPanelView::showValue(SoundBar bar, int value) { m_panel.showValue(bar, value); }
+std::string SoundPanelView::controllerNumberText() const { return m_panel.controllerNumberText().toStdString(); }
+std::string SoundPanelView::variationMsbText() const { return m_panel.variationMsbText().toStdString(); }
+std::string SoundPanelView::variationLsbText() const { return m_panel.variationLsbText().toStdString(); }
+void SoundPanelView::setVariationTexts(const std::string& msb, const std::string& lsb)
+{
+    m_panel.setVariationTexts(QString::fromStdString(msb), QString::fromStdString(lsb));
+}
 
 void WindowButtons::setButtonEnabled(std::string_view objectName, bool enabled)
 {

@@ -7,6 +7,7 @@
 #include "perform/performance_controls.h"
 #include "perform/voice_source.h"
 #include "session/session_controls.h"
+#include "sound/sound_controls.h"
 
 class QWidget;
 
@@ -17,6 +18,7 @@ class KanaPanel;
 class PerformancePanel;
 class PhrasePanel;
 class PortPanel;
+class SoundPanel;
 class VoicePanel;
 
 // The core's views of the window's controls, each over the panel that holds those controls.
@@ -80,6 +82,21 @@ public:
 
 private:
     PhrasePanel& m_panel;
+};
+
+class SoundPanelView : public SoundControls {
+public:
+    explicit SoundPanelView(SoundPanel& panel) : m_panel(panel) {}
+    int position(SoundBar bar) const override;
+    void setPosition(SoundBar bar, int position) override;
+    void showValue(SoundBar bar, int value) override;
+    std::string controllerNumberText() const override;
+    std::string variationMsbText() const override;
+    std::string variationLsbText() const override;
+    void setVariationTexts(const std::string& msb, const std::string& lsb) override;
+
+private:
+    SoundPanel& m_panel;
 };
 
 /// The window's buttons found by their objectName.

@@ -204,7 +204,7 @@ TEST_F(SessionTest, DestroyingTheSessionClosesTheSerialAndTheMidiPort)
 {
     {
         Session other(midi, pacer,
-                      {ports, kana, slotControls, performance, voice, phrases, continuous, buttons, serial, errors});
+                      {ports, kana, slotControls, performance, voice, phrases, continuous, sound, buttons, serial, errors});
         other.connectPort();
         midi.portCalls.clear();
     }

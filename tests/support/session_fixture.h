@@ -6,6 +6,7 @@
 #include "support/fake_performance_controls.h"
 #include "support/fake_session_controls.h"
 #include "support/fake_slot_controls.h"
+#include "support/fake_sound_controls.h"
 #include "support/fake_voice_source.h"
 #include "support/recording_midi_out.h"
 #include "support/recording_serial_hooks.h"
@@ -18,8 +19,13 @@ namespace pomelux::test {
 /// A session on the virtual clock, with a recording MIDI port and every control as a fake.
 class SessionTest : public ::testing::Test {
 protected:
-    /// As the window does once its controls exist.
-    void SetUp() override { session.start(); }
+    /// As the window does once its controls exist, with each sound bar's change wired to its
+    /// command as the window wires it.
+    void SetUp() override
+    {
+        sound.onChange = [this](SoundBar bar) { session.changeSoundBar(bar); };
+        session.start();
+    }
 
     VirtualPacer pacer;
     RecordingMidiOut midi{[this] { return pacer.now(); }};
@@ -30,11 +36,12 @@ protected:
     FakeVoiceSource voice;
     FakePhraseControls phrases;
     FakeContinuousControls continuous;
+    FakeSoundControls sound;
     FakeButtons buttons;
     RecordingSerialHooks serial;
     FakeErrors errors;
     Session session{midi, pacer,
-                    {ports, kana, slotControls, performance, voice, phrases, continuous, buttons, serial, errors}};
+                    {ports, kana, slotControls, performance, voice, phrases, continuous, sound, buttons, serial, errors}};
 };
 
 }  // namespace pomelux::test
