@@ -235,6 +235,40 @@ TEST_F(JackMidi, VirtualPortIsAnOutputOthersCanListenTo)
     EXPECT_THAT(texts(listener.messages()), ElementsAreArray({"90 48 64", "F0 43 79 09 11 0A 00 05 F7"}));
 }
 
+TEST_F(JackMidi, ManyMessagesOfMixedLengthsArriveWholeAndInOrder)
+{
+    MidiRecorder recorder;
+    SystemMidiOut out;
+    out.open(indexOf(out.portNames(), kRecorderPort));
+    // Bursts of short messages and system exclusive of many lengths, each burst well within the
+    // queue, wrapping round it many times over.
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (int burst = 0; burst < 60; ++burst) {
+        for (int i = 0; i < 50; ++i) {
+            const auto n = static_cast<std::uint8_t>((burst * 50 + i) % 128);
+            if (i % 3 == 0) {
+                std::vector<std::uint8_t> sysEx(static_cast<std::size_t>(3 + (burst + i) % 60), n);
+                sysEx.front() = 0xF0;
+                sysEx.back() = 0xF7;
+                sent.push_back(sysEx);
+                out.sendSysEx(sysEx);
+            } else if (i % 3 == 1) {
+                sent.push_back({0xC0, n});
+                out.sendShort(packShort(0xC0, n));
+            } else {
+                sent.push_back({0x90, n, 0x64});
+                out.sendShort(packShort(0x90, n, 0x64));
+            }
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(recorder.waitFor(sent.size(), kDeliveryTimeout)) << recorder.messages().size() << " arrived";
+    std::vector<std::string> expected;
+    for (const auto& message : sent)
+        expected.push_back(hexBytes(message));
+    EXPECT_EQ(texts(recorder.messages()), expected);
+}
+
 struct Comeback {
     const char* name;
     bool killed;   // the server dies without a word instead of stopping cleanly

@@ -160,7 +160,9 @@ void JackServer::spawn()
 {
     // Everything the child needs is made before fork: between fork and exec only async-signal-safe
     // calls are allowed, and this process already runs threads (Qt's, JACK's).
-    std::vector<std::string> args{m_jackd, "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "32"};
+    // Synchronous mode: a client that is late on a loaded machine delays the cycle instead of
+    // losing what it sent in it (measured: a few messages in 2000 under load without -S).
+    std::vector<std::string> args{m_jackd, "-S", "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "32"};
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());

@@ -8,8 +8,8 @@
 
 namespace pomelux::test {
 
-/// A JACK server with the dummy driver (no sound hardware needed), running for as long as the
-/// object lives. Clients of this process reach it by default: the constructor points
+/// A JACK server with the dummy driver (no sound hardware needed) in synchronous mode, running
+/// for as long as the object lives. Clients of this process reach it by default: the constructor points
 /// JACK_DEFAULT_SERVER at it and forbids starting any other server.
 ///
 /// Its name comes from a small pool ("pomelux-test-0" …), each name held by one test process at
