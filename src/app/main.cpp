@@ -1,4 +1,4 @@
-#include "devices/rtmidi_out.h"
+#include "devices/system_midi_out.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     pomelux::Application app(argc, argv);
     preferJapaneseFont(app);
 
-    pomelux::RtMidiOutput midiOut;
+    pomelux::SystemMidiOut midiOut;
     pomelux::QtPacer pacer;
     pomelux::QtDialogs dialogs;
 

@@ -1,29 +1,41 @@
-// The real program objects and the real RtMidi backend on a JACK server with the dummy driver,
+// The real program objects and the real MIDI backends on a JACK server with the dummy driver,
 // heard by a recorder of our own on the JACK side.
-#include "devices/rtmidi_out.h"
+#include "devices/jack_midi_out.h"
+#include "devices/qt_pacer.h"
+#include "devices/system_midi_out.h"
 #include "midi/short_message.h"
 #include "support/fake_dialogs.h"
+#include "support/hang_guard.h"
 #include "support/jack_server.h"
 #include "support/midi_recorder.h"
 #include "support/recording_midi_out.h"
 #include "session/session.h"
 #include "ui/main_window.h"
-#include "devices/qt_pacer.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace pomelux::test {
 namespace {
@@ -34,9 +46,20 @@ using ::testing::ElementsAreArray;
 using ::testing::Not;
 
 const std::string kRecorderPort = std::string(MidiRecorder::kClientName) + ":" + MidiRecorder::kPortName;
+const std::vector<std::uint8_t> kLyric{0xF0, 0x43, 0x79, 0x09, 0x11, 0x0A, 0x00, 0x05, 0xF7};
+constexpr std::uint32_t kNote = packShort(0x90, 0x48, 0x64);
+
+// What a connect and a press of か send.
+const std::vector<std::string> kConnectAndKana{
+    "B0 5B 00", "B0 5D 00", "B0 01 00",        // the connect zeroes reverb, chorus, modulation
+    "F0 43 79 09 11 0A 00 05 F7", "90 48 64",  // lyric か, then its note
+    "B0 7B 00",                                 // the preview ends
+};
 
 // JACK delivers in the next cycle (under a millisecond); this only bounds a test that went wrong.
 constexpr auto kDeliveryTimeout = 3s;
+// How long a server that is back may take until the calls given up on meanwhile have ended.
+constexpr auto kRecoveryTimeout = 10s;
 
 std::vector<std::string> texts(const std::vector<MidiRecorder::Message>& messages)
 {
@@ -44,6 +67,41 @@ std::vector<std::string> texts(const std::vector<MidiRecorder::Message>& message
     for (const auto& message : messages)
         result.push_back(hexBytes(message.bytes));
     return result;
+}
+
+int indexOf(const std::vector<std::string>& names, const std::string& name)
+{
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = kRecoveryTimeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// Ports of our own clients on the JACK server ("Pomelux:Pomelux", "Pomelux-01:Pomelux").
+bool anyPortOfOurs()
+{
+    const std::string client = JackMidiOut::kClientName;
+    return std::ranges::any_of(MidiRecorder::sourceNames(), [&](const std::string& port) {
+        return port.starts_with(client + ":") || port.starts_with(client + "-");
+    });
+}
+
+int linesContaining(const std::string& text, const std::string& part)
+{
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(part) != std::string::npos;
+    return count;
 }
 
 class ScopedEnv {
@@ -67,14 +125,61 @@ private:
     std::optional<std::string> m_old;
 };
 
+// The program as main() builds it, driven through the window's widgets.
+struct Program {
+    Program() : window(midi, pacer, dialogs) {}
+
+    template <typename W = QWidget>
+    W* find(const char* name)
+    {
+        auto* found = window.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void click(const char* name) { find<QAbstractButton>(name)->click(); }
+    // Chooses the port of this name in the list as the user does; false when it is not there.
+    bool choosePort(const std::string& name)
+    {
+        auto* ports = find<QComboBox>("ComboBox1");
+        const int index = ports->findText(QString::fromStdString(name));
+        if (index < 0)
+            return false;
+        ports->setCurrentIndex(index);
+        emit ports->activated(index);
+        return true;
+    }
+    // 更新, then 接続 on the recorder.
+    bool connectToRecorder()
+    {
+        click("Button153");
+        if (!choosePort(kRecorderPort))
+            return false;
+        click("Button48");
+        return true;
+    }
+
+    SystemMidiOut midi;
+    QtPacer pacer;
+    FakeDialogs dialogs;
+    MainWindow window;
+};
+
 class JackMidi : public ::testing::Test {
 protected:
-    JackServer server;
+    void SetUp() override
+    {
+        if (!JackServer::installed())
+            GTEST_SKIP() << "jackd is not installed, so no JACK server can run for this test "
+                            "(scripts/setup.sh --test installs jackd2)";
+        server.emplace();
+    }
+
+    std::optional<JackServer> server;
 };
 
 TEST_F(JackMidi, PortListIsMadeAfreshAtEachEnumeration)
 {
-    RtMidiOutput out;
+    SystemMidiOut out;
     EXPECT_THAT(out.portNames(), Not(Contains(kRecorderPort)));
     {
         MidiRecorder recorder;
@@ -86,33 +191,13 @@ TEST_F(JackMidi, PortListIsMadeAfreshAtEachEnumeration)
 TEST_F(JackMidi, ConnectKanaAndDisconnectThroughTheWindow)
 {
     MidiRecorder recorder;
-    RtMidiOutput midi;
-    QtPacer pacer;
-    FakeDialogs dialogs;
-    MainWindow window(midi, pacer, dialogs);
-    auto button = [&](const char* name) {
-        auto* found = window.findChild<QAbstractButton*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    };
+    Program program;
+    ASSERT_TRUE(program.connectToRecorder()) << "the recorder is not in the port list";
+    program.click("Button6");  // か
 
-    auto* ports = window.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
-    ASSERT_NE(ports, nullptr);
-    const int recorderIndex = ports->findText(QString::fromStdString(kRecorderPort));
-    ASSERT_GE(recorderIndex, 0) << "the recorder is not in the port list";
-    ports->setCurrentIndex(recorderIndex);
-    emit ports->activated(ports->currentIndex());
-    button("Button48")->click();  // 接続
-    button("Button6")->click();   // か
-
-    const std::vector<std::string> session{
-        "B0 5B 00", "B0 5D 00", "B0 01 00",        // the connect zeroes reverb, chorus, modulation
-        "F0 43 79 09 11 0A 00 05 F7", "90 48 64",  // lyric か, then its note
-        "B0 7B 00",                                 // the preview ends
-    };
-    ASSERT_TRUE(recorder.waitFor(session.size(), kDeliveryTimeout)) << recorder.messages().size() << " arrived";
+    ASSERT_TRUE(recorder.waitFor(kConnectAndKana.size(), kDeliveryTimeout)) << recorder.messages().size() << " arrived";
     std::vector<MidiRecorder::Message> heard = recorder.messages();
-    EXPECT_THAT(texts(heard), ElementsAreArray(session));
+    EXPECT_THAT(texts(heard), ElementsAreArray(kConnectAndKana));
     // The device is given 100 ms to take the lyric before the note. Real time is measured by the
     // benchmarks; this only catches a wait that was skipped or hung.
     const auto lyricToNote = heard.at(4).at - heard.at(3).at;
@@ -120,64 +205,262 @@ TEST_F(JackMidi, ConnectKanaAndDisconnectThroughTheWindow)
     EXPECT_LE(lyricToNote, 300ms);
 
     // The reset is queued right before the port closes and must still go out whole.
-    button("Button139")->click();  // 切断
+    program.click("Button139");  // 切断
     std::vector<std::string> reset;
     for (int channel = 0; channel < 16; ++channel) {
         const std::string status = hexBytes({static_cast<std::uint8_t>(0xB0 + channel)});
         reset.push_back(status + " 78 00");
         reset.push_back(status + " 7B 00");
     }
-    ASSERT_TRUE(recorder.waitFor(session.size() + reset.size(), kDeliveryTimeout))
+    ASSERT_TRUE(recorder.waitFor(kConnectAndKana.size() + reset.size(), kDeliveryTimeout))
         << recorder.messages().size() << " arrived";
     const std::vector<std::string> all = texts(recorder.messages());
-    EXPECT_THAT(std::vector<std::string>(all.begin() + static_cast<long>(session.size()), all.end()),
+    EXPECT_THAT(std::vector<std::string>(all.begin() + static_cast<long>(kConnectAndKana.size()), all.end()),
                 ElementsAreArray(reset));
-    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(program.dialogs.shown.isEmpty()) << program.dialogs.shown.join(u'\n').toStdString();
 }
 
 TEST_F(JackMidi, VirtualPortIsAnOutputOthersCanListenTo)
 {
     if (std::filesystem::exists("/dev/snd/seq"))
         GTEST_SKIP() << "an ALSA sequencer is present: the virtual port opens there, not on JACK";
-    RtMidiOutput out;
+    SystemMidiOut out;
     out.open(-1);
-    const std::string virtualPort = std::string(RtMidiOutput::kClientName) + ":" + RtMidiOutput::kClientName;
+    const std::string virtualPort = std::string(JackMidiOut::kClientName) + ":" + JackMidiOut::kClientName;
     ASSERT_THAT(MidiRecorder::sourceNames(), Contains(virtualPort));
 
     MidiRecorder listener(virtualPort);
-    out.sendShort(packShort(0x90, 0x48, 0x64));
-    out.sendSysEx(std::vector<std::uint8_t>{0xF0, 0x43, 0x79, 0x09, 0x11, 0x0A, 0x00, 0x05, 0xF7});
+    out.sendShort(kNote);
+    out.sendSysEx(kLyric);
     ASSERT_TRUE(listener.waitFor(2, kDeliveryTimeout)) << listener.messages().size() << " arrived";
     EXPECT_THAT(texts(listener.messages()), ElementsAreArray({"90 48 64", "F0 43 79 09 11 0A 00 05 F7"}));
 }
 
-// RtMidi's JACK client queues what it sends for its process callback to hand over; a client
-// whose port could not be made never drains the queue, and once it is full every send spins for
-// ever. So a virtual port that no backend could open must leave nothing open.
-TEST(RtMidiOutputWithoutServer, VirtualPortThatCannotOpenNeverBlocksSending)
+TEST_F(JackMidi, ManyMessagesOfMixedLengthsArriveWholeAndInOrder)
+{
+    MidiRecorder recorder;
+    SystemMidiOut out;
+    out.open(indexOf(out.portNames(), kRecorderPort));
+    // Bursts of short messages and system exclusive of many lengths, each burst well within the
+    // queue, wrapping round it many times over.
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (int burst = 0; burst < 60; ++burst) {
+        for (int i = 0; i < 50; ++i) {
+            const auto n = static_cast<std::uint8_t>((burst * 50 + i) % 128);
+            if (i % 3 == 0) {
+                std::vector<std::uint8_t> sysEx(static_cast<std::size_t>(3 + (burst + i) % 60), n);
+                sysEx.front() = 0xF0;
+                sysEx.back() = 0xF7;
+                sent.push_back(sysEx);
+                out.sendSysEx(sysEx);
+            } else if (i % 3 == 1) {
+                sent.push_back({0xC0, n});
+                out.sendShort(packShort(0xC0, n));
+            } else {
+                sent.push_back({0x90, n, 0x64});
+                out.sendShort(packShort(0x90, n, 0x64));
+            }
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(recorder.waitFor(sent.size(), kDeliveryTimeout)) << recorder.messages().size() << " arrived";
+    std::vector<std::string> expected;
+    for (const auto& message : sent)
+        expected.push_back(hexBytes(message));
+    EXPECT_EQ(texts(recorder.messages()), expected);
+}
+
+struct Comeback {
+    const char* name;
+    bool killed;   // the server dies without a word instead of stopping cleanly
+    bool refresh;  // 更新 before 接続; without it the old list's entry is found again by name
+    friend void PrintTo(const Comeback& comeback, std::ostream* os) { *os << comeback.name; }
+};
+
+class JackServerComesBack : public JackMidi, public ::testing::WithParamInterface<Comeback> {};
+
+TEST_P(JackServerComesBack, ConnectAfterwardsSingsOnTheNewServer)
+{
+    Program program;
+    {
+        MidiRecorder before;
+        ASSERT_TRUE(program.connectToRecorder());
+        ASSERT_TRUE(before.waitFor(3, kDeliveryTimeout)) << "the first connect was not heard";
+    }  // the recorder (RtMidi) would crash in libjack if it outlived its server
+    if (GetParam().killed) {
+        server->kill();
+        server->start();
+    } else {
+        server->restart();
+    }
+
+    MidiRecorder after;
+    if (GetParam().refresh)
+        program.click("Button153");
+    ASSERT_TRUE(program.choosePort(kRecorderPort));
+    program.click("Button48");
+    program.click("Button6");
+    ASSERT_TRUE(after.waitFor(kConnectAndKana.size(), kDeliveryTimeout)) << after.messages().size() << " arrived";
+    EXPECT_THAT(texts(after.messages()), ElementsAreArray(kConnectAndKana));
+    EXPECT_TRUE(program.dialogs.shown.isEmpty()) << program.dialogs.shown.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, JackServerComesBack,
+                         ::testing::Values(Comeback{"Restarted", false, true}, Comeback{"KilledAndStarted", true, true},
+                                           Comeback{"KilledAndStartedNoRefresh", true, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct Outage {
+    const char* name;
+    bool startAgain;
+    friend void PrintTo(const Outage& outage, std::ostream* os) { *os << outage.name; }
+};
+
+class JackServerGoes : public JackMidi, public ::testing::WithParamInterface<Outage> {};
+
+TEST_P(JackServerGoes, RefreshThenQuitDoesNotCrash)
+{
+    auto program = std::make_unique<Program>();
+    {
+        MidiRecorder recorder;
+        ASSERT_TRUE(program->connectToRecorder());
+        ASSERT_TRUE(recorder.waitFor(3, kDeliveryTimeout));
+    }
+    server->kill();
+    if (GetParam().startAgain)
+        server->start();
+    HangGuard guard("refreshing and quitting after the server was killed");
+    program->click("Button153");
+    EXPECT_EQ(program->find<QComboBox>("ComboBox1")->findText(QString::fromStdString(kRecorderPort)), -1);
+    program.reset();  // the window resets and closes the port, then the MidiOut goes
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, JackServerGoes,
+                         ::testing::Values(Outage{"Killed", false}, Outage{"KilledAndStarted", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(JackMidi, ServerKilledUnderARepeatingPerformanceLeavesTheWindowWorking)
+{
+    Program program;
+    std::optional<MidiRecorder> recorder(std::in_place);
+    ASSERT_TRUE(program.connectToRecorder());
+    program.click("Button6");                              // か, the score's one syllable
+    program.find<QCheckBox>("CheckBox5")->setChecked(true);  // リピート
+    const std::size_t beforePerformance = kConnectAndKana.size();
+    ASSERT_TRUE(recorder->waitFor(beforePerformance, kDeliveryTimeout));
+
+    std::size_t heardBeforeKill = 0;
+    bool sentAll = false;
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (recorder->messages().size() < beforePerformance + 2)
+            return;  // not yet the performance's lyric and note
+        killer.stop();
+        heardBeforeKill = recorder->messages().size();
+        recorder.reset();  // RtMidi's client would crash in libjack once its server is gone
+        server->kill();
+        HangGuard guard("100 000 sends to a port whose server was killed");
+        for (int i = 0; i < 100000; ++i)
+            program.midi.sendShort(kNote);
+        sentAll = true;
+        program.click("Button152");  // 停止
+    });
+    killer.start(10ms);
+    {
+        HangGuard guard("the repeating performance whose server was killed", 30s);
+        program.click("Button117");  // 読み上げ: returns when 停止 has ended the loop
+    }
+    EXPECT_GT(heardBeforeKill, beforePerformance);
+    EXPECT_TRUE(sentAll);
+    EXPECT_TRUE(program.find<QWidget>("Button117")->isEnabled()) << "the loop's lock was not given back";
+
+    program.find<QCheckBox>("CheckBox5")->setChecked(false);
+    {
+        HangGuard guard("clicks after the server was killed");
+        for (const char* button : {"Button6", "Button117", "Button153", "Button48", "Button139"})
+            program.click(button);
+    }
+    EXPECT_TRUE(program.dialogs.shown.isEmpty()) << program.dialogs.shown.join(u'\n').toStdString();
+}
+
+TEST_F(JackMidi, HungServerIsLeftOutUntilItAnswersAgain)
+{
+    const std::string kUnanswered = "the JACK server does not answer";
+    MidiRecorder recorder;
+    SystemMidiOut out;
+    SystemMidiOut connected;
+    const int recorderIndex = indexOf(out.portNames(), kRecorderPort);
+    ASSERT_GE(recorderIndex, 0);
+    connected.open(indexOf(connected.portNames(), kRecorderPort));
+    connected.sendShort(kNote);
+    ASSERT_TRUE(recorder.waitFor(1, kDeliveryTimeout));
+
+    ::testing::internal::CaptureStderr();
+    server->pause();
+    {
+        HangGuard guard("MIDI calls while the server hangs", 5s);
+        for (int i = 0; i < 100000; ++i)  // far more than the queue holds
+            connected.sendShort(kNote);
+        out.open(recorderIndex);
+        EXPECT_THAT(out.portNames(), Not(Contains(kRecorderPort)));
+        connected.close();
+    }
+    out.sendShort(packShort(0x91, 0x01, 0x01));  // nothing is open: never heard
+    server->resume();
+    EXPECT_TRUE(eventually([&] { return indexOf(out.portNames(), kRecorderPort) >= 0; }))
+        << "the ports did not come back with the server";
+    // The open that came too late closed itself, and the close left behind a stuck call happened.
+    EXPECT_TRUE(eventually([] { return !anyPortOfOurs(); })) << "a port of ours was left on the server";
+    EXPECT_EQ(linesContaining(::testing::internal::GetCapturedStderr(), kUnanswered), 1);
+    EXPECT_THAT(texts(recorder.messages()), Not(Contains("91 01 01")));
+
+    // The server works as before, and hanging again is told again.
+    const std::size_t heard = recorder.messages().size();
+    out.open(indexOf(out.portNames(), kRecorderPort));
+    out.sendSysEx(kLyric);
+    ASSERT_TRUE(recorder.waitFor(heard + 1, kDeliveryTimeout));
+    EXPECT_EQ(texts(recorder.messages()).back(), "F0 43 79 09 11 0A 00 05 F7");
+
+    ::testing::internal::CaptureStderr();
+    server->pause();
+    {
+        HangGuard guard("listing while the server hangs again", 5s);
+        EXPECT_THAT(out.portNames(), Not(Contains(kRecorderPort)));
+    }
+    server->resume();
+    EXPECT_TRUE(eventually([&] { return indexOf(out.portNames(), kRecorderPort) >= 0; }));
+    EXPECT_EQ(linesContaining(::testing::internal::GetCapturedStderr(), kUnanswered), 1);
+}
+
+TEST_F(JackMidi, QuittingWhileTheServerHangsWaitsForNoStuckCall)
+{
+    server->pause();
+    char* argv[] = {const_cast<char*>(POMELUX_QUIT_PROBE), nullptr};
+    pid_t probe = -1;
+    ASSERT_EQ(::posix_spawn(&probe, argv[0], nullptr, nullptr, argv, environ), 0) << argv[0];
+    int status = 0;
+    const bool ended = eventually([&] { return ::waitpid(probe, &status, WNOHANG) == probe; }, 10s);
+    if (!ended) {
+        ::kill(probe, SIGKILL);
+        ::waitpid(probe, &status, 0);
+    }
+    server->resume();
+    ASSERT_TRUE(ended) << "the program did not end while the server hung";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// A JACK client whose port could not be made never drains its queue. Sending through a virtual
+// port that no backend could open must neither block nor reach anything.
+TEST(MidiOutWithoutServer, VirtualPortThatCannotOpenNeverBlocksSending)
 {
     ScopedEnv server("JACK_DEFAULT_SERVER", "pomelux-test-no-such-server");
     ScopedEnv noStart("JACK_NO_START_SERVER", "1");
-    RtMidiOutput out;
+    SystemMidiOut out;
+    HangGuard guard("sending through a virtual port that did not open");
     EXPECT_NO_THROW(out.portNames());
     out.open(-1);
-
-    std::atomic<bool> done{false};
-    std::thread sender([&] {
-        for (int i = 0; i < 10000; ++i)  // many times what fills the queue
-            out.sendShort(packShort(0x90, 0x48, 0x64));
-        done = true;
-    });
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    if (!done) {
-        // The sender cannot be stopped or joined: end here rather than hang until ctest's timeout.
-        std::fprintf(stderr, "FAILED: sending through a virtual port that did not open blocked\n");
-        std::fflush(nullptr);
-        std::_Exit(1);
-    }
-    sender.join();
+    for (int i = 0; i < 10000; ++i)  // many times what fills the queue
+        out.sendShort(kNote);
 }
 
 }  // namespace

@@ -63,10 +63,12 @@ void toStderr(const char* message) { std::fprintf(stderr, "%s\n", message); }
 
 }  // namespace
 
+bool JackServer::installed() { return !findInPath("jackd").empty(); }
+
 JackServer::JackServer()
 {
-    const std::string jackd = findInPath("jackd");
-    if (jackd.empty())
+    m_jackd = findInPath("jackd");
+    if (m_jackd.empty())
         throw std::runtime_error("jackd was not found in PATH: the end-to-end tests need a JACK server "
                                  "(scripts/setup.sh --test installs jackd2)");
 
@@ -82,7 +84,7 @@ JackServer::JackServer()
         }
         m_name = name;
         try {
-            spawn(jackd);
+            spawn();
             if (waitUntilReady()) {
                 m_previousServer = getEnv("JACK_DEFAULT_SERVER");
                 m_previousNoStart = getEnv("JACK_NO_START_SERVER");
@@ -118,11 +120,49 @@ JackServer::~JackServer()
     restoreEnv("JACK_NO_START_SERVER", m_previousNoStart);
 }
 
-void JackServer::spawn(const std::string& jackd)
+void JackServer::restart()
+{
+    stop();
+    start();
+}
+
+void JackServer::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
+void JackServer::start()
+{
+    if (m_pid > 0)
+        return;
+    spawn();
+    if (!waitUntilReady())
+        throw std::runtime_error("jackd " + m_name + " did not start again:\n" + log());
+}
+
+void JackServer::pause()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGSTOP);
+}
+
+void JackServer::resume()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGCONT);
+}
+
+void JackServer::spawn()
 {
     // Everything the child needs is made before fork: between fork and exec only async-signal-safe
     // calls are allowed, and this process already runs threads (Qt's, JACK's).
-    std::vector<std::string> args{jackd, "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "32"};
+    // Synchronous mode: a client that is late on a loaded machine delays the cycle instead of
+    // losing what it sent in it (measured: a few messages in 2000 under load without -S).
+    std::vector<std::string> args{m_jackd, "-S", "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "32"};
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -177,7 +217,7 @@ void JackServer::spawn(const std::string& jackd)
     if (got == sizeof execError) {
         ::waitpid(m_pid, nullptr, 0);
         m_pid = -1;
-        throw std::runtime_error("cannot run " + jackd + ": " + std::strerror(execError));
+        throw std::runtime_error("cannot run " + m_jackd + ": " + std::strerror(execError));
     }
 }
 
@@ -212,6 +252,7 @@ bool JackServer::waitUntilReady()
 void JackServer::stop()
 {
     if (m_pid > 0) {
+        ::kill(m_pid, SIGCONT);  // a paused server would never see the SIGTERM
         ::kill(m_pid, SIGTERM);
         const auto deadline = Clock::now() + std::chrono::seconds(5);
         bool gone = false;

@@ -8,8 +8,8 @@
 
 namespace pomelux::test {
 
-/// A JACK server with the dummy driver (no sound hardware needed), running for as long as the
-/// object lives. Clients of this process reach it by default: the constructor points
+/// A JACK server with the dummy driver (no sound hardware needed) in synchronous mode, running
+/// for as long as the object lives. Clients of this process reach it by default: the constructor points
 /// JACK_DEFAULT_SERVER at it and forbids starting any other server.
 ///
 /// Its name comes from a small pool ("pomelux-test-0" …), each name held by one test process at
@@ -31,13 +31,27 @@ public:
 
     const std::string& name() const { return m_name; }
 
+    /// True when a jackd can be started at all (it is in PATH).
+    static bool installed();
+
+    /// Stops the server cleanly and starts it again under the same name.
+    void restart();
+    /// Kills the server (SIGKILL): it dies without a word to its clients.
+    void kill();
+    /// Starts the server again after kill().
+    void start();
+    /// Stops the server's process (SIGSTOP): it hangs until resume().
+    void pause();
+    void resume();
+
 private:
-    void spawn(const std::string& jackd);
+    void spawn();
     bool waitUntilReady();
     void stop();
     void releaseName();
     std::string log() const;
 
+    std::string m_jackd;
     std::string m_name;
     int m_nameLock = -1;
     std::string m_logPath;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "devices/midi_backend.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+
+namespace pomelux {
+
+/// The JACK server's MIDI input ports, reached by a client of our own with one output port.
+/// Sending never waits: messages go into a queue that the server's process cycle empties into
+/// the port, and what does not fit is dropped. Every call to the server that can block runs
+/// with a time-out, so a hung server costs a caller about a second; a server that has gone
+/// leaves a dead port that swallows what is sent.
+class JackMidiOut : public MidiBackend {
+public:
+    static constexpr const char* kClientName = "Pomelux";
+    /// How long a caller waits for the server to answer a request.
+    static constexpr std::chrono::milliseconds kAnswerTimeout{1000};
+    /// How long close lets the process cycle hand over what is still queued.
+    static constexpr std::chrono::milliseconds kDrainTimeout{200};
+    static constexpr std::size_t kQueueBytes = 16 * 1024;
+
+    JackMidiOut();
+    ~JackMidiOut() override;
+
+    JackMidiOut(const JackMidiOut&) = delete;
+    JackMidiOut& operator=(const JackMidiOut&) = delete;
+
+    /// The MIDI input ports of the server; none when it is not running or does not answer.
+    std::vector<std::string> portNames() override;
+    bool open(const std::string& name) override;
+    bool openVirtual() override;
+    void close() override;
+    void send(std::span<const std::uint8_t> bytes) override;
+
+    /// Our JACK client and what its process callback reads.
+    struct Client;
+
+private:
+    bool openClient(const std::string& target);
+
+    std::shared_ptr<Client> m_client;
+};
+
+}  // namespace pomelux

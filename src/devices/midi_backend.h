@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pomelux {
+
+/// One MIDI system's output ports (ALSA, JACK), with at most one open at a time. Failures are
+/// results, never exceptions: a backend that cannot start lists nothing and opens nothing.
+class MidiBackend {
+public:
+    virtual ~MidiBackend() = default;
+
+    /// The output ports as they are now.
+    virtual std::vector<std::string> portNames() = 0;
+    /// Closes what is open, then opens the port of this name; false, with nothing open, if it cannot.
+    virtual bool open(const std::string& name) = 0;
+    /// Closes what is open, then opens a port of our own that other programs connect to.
+    virtual bool openVirtual() = 0;
+    virtual void close() = 0;
+    /// Sends one complete message; never blocks, and drops what cannot go.
+    virtual void send(std::span<const std::uint8_t> bytes) = 0;
+};
+
+}  // namespace pomelux

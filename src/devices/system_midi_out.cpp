@@ -1,0 +1,94 @@
+#include "devices/system_midi_out.h"
+
+#include "devices/alsa_midi_out.h"
+#include "devices/jack_midi_out.h"
+#include "midi/short_message.h"
+
+#include <array>
+
+namespace pomelux {
+
+namespace {
+
+std::vector<std::unique_ptr<MidiBackend>> systemBackends()
+{
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(std::make_unique<AlsaMidiOut>());
+    backends.push_back(std::make_unique<JackMidiOut>());
+    return backends;
+}
+
+}  // namespace
+
+SystemMidiOut::SystemMidiOut() : SystemMidiOut(systemBackends()) {}
+
+SystemMidiOut::SystemMidiOut(std::vector<std::unique_ptr<MidiBackend>> backends) : m_backends(std::move(backends)) {}
+
+SystemMidiOut::~SystemMidiOut() { close(); }
+
+std::vector<std::string> SystemMidiOut::portNames()
+{
+    m_ports.clear();
+    std::vector<std::string> names;
+    for (const auto& backend : m_backends) {
+        for (std::string& name : backend->portNames()) {
+            names.push_back(name);
+            m_ports.push_back({backend.get(), std::move(name)});
+        }
+    }
+    return names;
+}
+
+void SystemMidiOut::open(int index)
+{
+    close();
+    if (index == -1) {
+        for (const auto& backend : m_backends) {
+            if (backend->openVirtual()) {
+                m_open = backend.get();
+                return;
+            }
+        }
+        return;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= m_ports.size())
+        return;
+    // The backend finds the port again by name: another program may have come or gone since the
+    // list was made, and the numbering moves with it.
+    const Port& port = m_ports[static_cast<std::size_t>(index)];
+    if (port.backend->open(port.name))
+        m_open = port.backend;
+}
+
+void SystemMidiOut::close()
+{
+    if (m_open)
+        m_open->close();
+    m_open = nullptr;
+}
+
+void SystemMidiOut::reset()
+{
+    if (!m_open)
+        return;
+    for (int channel = 1; channel <= 16; ++channel) {
+        const auto status = static_cast<std::uint8_t>(0xB0 + channel - 1);
+        m_open->send(std::array<std::uint8_t, 3>{status, 0x78, 0x00});  // All Sound Off
+        m_open->send(std::array<std::uint8_t, 3>{status, 0x7B, 0x00});  // All Notes Off
+    }
+}
+
+void SystemMidiOut::sendShort(std::uint32_t packed)
+{
+    const auto bytes = shortMessageBytes(packed);
+    if (m_open && !bytes.empty())
+        m_open->send(bytes);
+}
+
+void SystemMidiOut::sendSysEx(std::span<const std::uint8_t> bytes)
+{
+    if (m_open && !bytes.empty())
+        m_open->send(bytes);
+}
+
+}  // namespace pomelux
