@@ -3,6 +3,9 @@
 #include <RtMidi.h>
 
 #include <exception>
+#include <stdexcept>
+
+#include <unistd.h>
 
 namespace pomelux {
 
@@ -17,10 +20,15 @@ void noteError(RtMidiError::Type type, const std::string&, void* failed)
         *static_cast<bool*>(failed) = true;
 }
 
+constexpr const char* kSequencerDevice = "/dev/snd/seq";
+
 // Constructing the client throws when there is no sequencer device: the callback can only be
-// set on a client that exists.
+// set on a client that exists. Without the device alsa-lib and RtMidi would print their failure
+// to stderr at every listing, so the client is not even tried.
 std::unique_ptr<RtMidiOut> makeClient(bool& failed)
 {
+    if (::access(kSequencerDevice, R_OK | W_OK) != 0)
+        throw std::runtime_error("no ALSA sequencer");
     auto client = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, AlsaMidiOut::kClientName);
     client->setErrorCallback(noteError, &failed);
     return client;
