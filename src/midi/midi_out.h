@@ -19,7 +19,7 @@ public:
     virtual void open(int index) = 0;
     virtual void close() = 0;
 
-    /// Ends every sounding note and drops pending output.
+    /// Ends every sounding note: All Sound Off and All Notes Off on all sixteen channels.
     virtual void reset() = 0;
 
     virtual void sendShort(std::uint32_t packed) = 0;
