@@ -3,7 +3,9 @@
 #include "session/session.h"
 #include "support/fake_continuous_controls.h"
 #include "support/fake_kana_controls.h"
+#include "support/fake_melody_controls.h"
 #include "support/fake_performance_controls.h"
+#include "support/fake_piano_controls.h"
 #include "support/fake_session_controls.h"
 #include "support/fake_slot_controls.h"
 #include "support/fake_voice_source.h"
@@ -33,8 +35,13 @@ protected:
     FakeButtons buttons;
     RecordingSerialHooks serial;
     FakeErrors errors;
+    FakeMelodyControls melody;
+    FakePianoControls piano;
+    ScriptedRandom random;
+    ManualClock clock;
     Session session{midi, pacer,
-                    {ports, kana, slotControls, performance, voice, phrases, continuous, buttons, serial, errors}};
+                    {ports, kana, slotControls, performance, voice, phrases, continuous, buttons, serial, errors,
+                     melody, piano, random, clock}};
 };
 
 }  // namespace pomelux::test
