@@ -90,6 +90,14 @@ void KeyboardPiano::keyUp(const PianoKey& key)
     }
 }
 
+void KeyboardPiano::keyUpElsewhere(const PianoKey& key)
+{
+    if (key.autoRepeat)
+        return;
+    if (const std::optional<std::uint32_t> noteOff = takeHeld(key.code))
+        m_link.sendShort(*noteOff);
+}
+
 void KeyboardPiano::releaseHeldKeys()
 {
     for (const HeldKey& key : std::exchange(m_held, {}))

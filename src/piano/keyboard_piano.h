@@ -35,6 +35,9 @@ public:
     /// `FormKeyUp`: program change and the note-off of the note this key started. The note-off
     /// goes out even when the piano is off or `Edit24` fails, which still throws after it.
     void keyUp(const PianoKey& key);
+    /// A release that reached another window (a popup, a message box): the note the key started
+    /// ends, and nothing else happens, as for any key of another window.
+    void keyUpElsewhere(const PianoKey& key);
     /// Ends the note of every key still held: their releases will not reach the window.
     void releaseHeldKeys();
 

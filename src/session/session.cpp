@@ -204,6 +204,8 @@ void Session::pianoKeyUp(const PianoKey& key)
     guarded([&] { m_piano.keyUp(key); });
 }
 
+void Session::pianoKeyUpElsewhere(const PianoKey& key) { m_piano.keyUpElsewhere(key); }
+
 void Session::releasePianoKeys() { m_piano.releaseHeldKeys(); }
 
 namespace {

@@ -76,6 +76,8 @@ public:
     void pianoKeyDown(const PianoKey& key);
     /// A key came up: the note its press started ends, also when the piano is off by then.
     void pianoKeyUp(const PianoKey& key);
+    /// A key came up in another window of the program: the note its press started ends.
+    void pianoKeyUpElsewhere(const PianoKey& key);
     /// The window lost the keyboard: the keys still held end their notes now.
     void releasePianoKeys();
 

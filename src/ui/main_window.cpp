@@ -213,6 +213,8 @@ void MainWindow::wirePanels()
             [&s](int key, bool autoRepeat) { s.pianoKeyDown({key, autoRepeat}); });
     connect(keys, &PianoKeyFilter::keyReleased, this,
             [&s](int key, bool autoRepeat) { s.pianoKeyUp({key, autoRepeat}); });
+    connect(keys, &PianoKeyFilter::keyReleasedElsewhere, this,
+            [&s](int key, bool autoRepeat) { s.pianoKeyUpElsewhere({key, autoRepeat}); });
     connect(keys, &PianoKeyFilter::keyboardLost, this, [&s] { s.releasePianoKeys(); });
 }
 

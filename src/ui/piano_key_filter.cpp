@@ -38,6 +38,9 @@ bool PianoKeyFilter::eventFilter(QObject* watched, QEvent* event)
                 emit keyPressed(key->key(), key->isAutoRepeat());
             else
                 emit keyReleased(key->key(), key->isAutoRepeat());
+        } else if (event->type() == QEvent::KeyRelease && watched->isWindowType()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            emit keyReleasedElsewhere(key->key(), key->isAutoRepeat());
         }
         break;
     case QEvent::WindowDeactivate:

@@ -21,6 +21,8 @@ signals:
     void keyPressed(int key, bool autoRepeat);
     /// `FormKeyUp`.
     void keyReleased(int key, bool autoRepeat);
+    /// A key came up in another window of the program: a popup or a message box has the keyboard.
+    void keyReleasedElsewhere(int key, bool autoRepeat);
     /// The window lost the keyboard: the releases of keys held now will go elsewhere.
     void keyboardLost();
 

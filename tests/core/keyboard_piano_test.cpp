@@ -251,6 +251,24 @@ TEST_F(KeyboardPianoTest, ReleasingTheHeldKeysEndsTheirNotesOnce)
     EXPECT_TRUE(sentSinceLast().empty());
 }
 
+// A release that reached another window ends the key's note and does nothing else.
+TEST_F(KeyboardPianoTest, AReleaseElsewhereEndsOnlyTheNoteTheKeyStarted)
+{
+    down(keys::kZ);
+    down(keys::kX);
+    sentSinceLast();
+    piano.label = "untouched";
+    session.pianoKeyUpElsewhere({keys::kZ, true});
+    EXPECT_TRUE(sentSinceLast().empty()) << "a repeat is ignored there too";
+    session.pianoKeyUpElsewhere({keys::kZ});
+    session.pianoKeyUpElsewhere({keys::kZ});
+    session.pianoKeyUpElsewhere({kKeyA});
+    EXPECT_THAT(sentSinceLast(), ElementsAre("80 48 7F"));
+    EXPECT_EQ(piano.label, "untouched");
+    up(keys::kX);
+    EXPECT_THAT(sentSinceLast(), ElementsAre("C0 00", "80 4A 7F"));
+}
+
 // A press whose release never came (it went to another window): the key's old note ends first.
 TEST_F(KeyboardPianoTest, APressOfAKeyStillHeldEndsItsOldNoteFirst)
 {

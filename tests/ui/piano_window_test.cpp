@@ -201,6 +201,20 @@ TEST_F(PianoWindowTest, LosingTheKeyboardEndsTheNotesOfTheKeysHeld)
     EXPECT_TRUE(midi.messages.empty()) << "a key of another window is not the piano's";
 }
 
+// A popup (a menu, a combo box's list) takes the keyboard without deactivating the window.
+TEST_F(PianoWindowTest, AReleaseThatReachesAPopupStillEndsTheNote)
+{
+    down(Qt::Key_Z);
+    QWidget popup(nullptr, Qt::Popup);
+    popup.resize(40, 40);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier);
+    QApplication::sendEvent(popup.windowHandle(), &release);
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "80 48 7F"));
+    EXPECT_TRUE(window->isActiveWindow());
+}
+
 // Destroying a shown window takes the keyboard from it: the session that would hear of it is gone
 // by then, so nobody may tell it.
 TEST_F(PianoWindowTest, AWindowDestroyedWhileAKeyIsHeldGoesQuietly)
