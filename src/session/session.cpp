@@ -3,6 +3,7 @@
 #include "bank/lyric_list.h"
 #include "bank/phrase_controls.h"
 #include "bank/phrase_transfer.h"
+#include "melody/melody_generator.h"
 #include "midi/midi_out.h"
 #include "perform/continuous_reading.h"
 #include "perform/kana_controls.h"
@@ -252,6 +253,27 @@ void Session::sendSystemMessage(SystemMessage message)
         m_link.SendSysEx(bytes.size());
     });
 }
+
+void Session::generateMelody()
+{
+    guarded([this] {
+        pomelux::generateMelody(m_controls.melody, m_controls.slotControls, m_controls.random, m_controls.clock);
+    });
+}
+
+void Session::pianoKeyDown(const PianoKey& key)
+{
+    guarded([&] { m_piano.keyDown(key); });
+}
+
+void Session::pianoKeyUp(const PianoKey& key)
+{
+    guarded([&] { m_piano.keyUp(key); });
+}
+
+void Session::pianoKeyUpElsewhere(const PianoKey& key) { m_piano.keyUpElsewhere(key); }
+
+void Session::releasePianoKeys() { m_piano.releaseHeldKeys(); }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "midi/midi_link.h"
 #include "perform/invoke_by_name.h"
 #include "perform/loop_locks.h"
+#include "piano/keyboard_piano.h"
 #include "session/session_controls.h"
 #include "sound/sound_bars.h"
 #include "sound/sound_messages.h"
@@ -83,6 +84,17 @@ public:
     void chooseEqType(EqType type);
     /// "GM ON", "GM OFF" or "XG ON".
     void sendSystemMessage(SystemMessage message);
+    /// "メロディ生成": random pitches for the ten slots and, when "発声時間も生成" is ticked, lengths.
+    void generateMelody();
+
+    /// A key went down in the window, whichever control has the focus (the piano when ticked).
+    void pianoKeyDown(const PianoKey& key);
+    /// A key came up: the note its press started ends, also when the piano is off by then.
+    void pianoKeyUp(const PianoKey& key);
+    /// A key came up in another window of the program: the note its press started ends.
+    void pianoKeyUpElsewhere(const PianoKey& key);
+    /// The window lost the keyboard: the keys still held end their notes now.
+    void releasePianoKeys();
 
     /// Runs "Button155Click".."Button159Click" or "miku_1" as if its button had been pressed.
     void InvokeByName(std::string_view name) override;
@@ -114,6 +126,7 @@ private:
     SessionControls m_controls;
     PhraseBank m_bank;
     int m_runningLoops = 0;
+    KeyboardPiano m_piano{m_state, m_link, m_controls.voice, m_controls.piano};
 };
 
 }  // namespace pomelux

@@ -9,8 +9,12 @@ namespace pomelux {
 class ButtonStates;
 class ContinuousControls;
 class KanaControls;
+class MelodyControls;
+class MillisecondClock;
 class PerformanceControls;
 class PhraseControls;
+class PianoControls;
+class RandomSource;
 class SerialHooks;
 class SlotControls;
 class SoundControls;
@@ -45,6 +49,10 @@ struct SessionControls {
     ButtonStates& buttons;
     SerialHooks& serial;
     ErrorReporter& errors;
+    MelodyControls& melody;
+    PianoControls& piano;
+    RandomSource& random;     // the program's one generator, used by the melody alone
+    MillisecondClock& clock;  // what the melody generator is reseeded from
 };
 
 }  // namespace pomelux

@@ -1,14 +1,19 @@
 #include "ui/main_window.h"
 
+#include "melody/mersenne_random.h"
+#include "melody/wall_clock.h"
 #include "score/kana_table.h"
 #include "serial/serial_hooks.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
 #include "ui/kana_panel.h"
 #include "ui/main_menu.h"
+#include "ui/melody_panel.h"
 #include "ui/panel_adapters.h"
 #include "ui/performance_panel.h"
 #include "ui/phrase_panel.h"
+#include "ui/piano_key_filter.h"
+#include "ui/piano_panel.h"
 #include "ui/port_panel.h"
 #include "ui/region_frame.h"
 #include "ui/slots_panel.h"
@@ -46,13 +51,13 @@ struct RegionPlace {
 const RegionPlace kRegions[] = {
     // region               placeholder title               x    y    w    h
     {Region::Port, nullptr, {4, 4, 340, 58}},
-    {Region::Piano, "キーボードピアノ", {348, 4, 220, 58}},
+    {Region::Piano, nullptr, {348, 4, 220, 58}},
     {Region::Effects, nullptr, {572, 4, 331, 230}},
     {Region::Kana, nullptr, {4, 64, 564, 334}},
     {Region::Slots, nullptr, {4, 400, 564, 226}},
     {Region::Performance, nullptr, {4, 630, 180, 119}},
     {Region::Voice, nullptr, {188, 630, 184, 119}},
-    {Region::Melody, "メロディ", {376, 630, 192, 119}},
+    {Region::Melody, nullptr, {376, 630, 192, 119}},
     {Region::PhraseBank, nullptr, {572, 238, 331, 330}},
     {Region::Serial, "シリアル通信（電子工作用）", {572, 572, 331, 177}},
 };
@@ -69,13 +74,16 @@ struct MainWindow::Views {
           phrases(*window.m_phrasePanel),
           sound(*window.m_soundPanel),
           buttons(window),
-          errors(dialogs, window)
+          errors(dialogs, window),
+          melody(*window.m_melodyPanel),
+          piano(*window.m_pianoPanel, *window.m_slotsPanel)
     {
     }
 
     SessionControls controls(SlotsPanel& slotsPanel)
     {
-        return {ports, kana, slotsPanel, performance, voice, phrases, phrases, sound, buttons, serial, errors};
+        return {ports, kana, slotsPanel, performance, voice, phrases, phrases, sound, buttons, serial, errors,
+                melody, piano, random, clock};
     }
 
     PortPanelView ports;
@@ -87,6 +95,11 @@ struct MainWindow::Views {
     WindowButtons buttons;
     MessageBoxErrors errors;
     NoSerialHooks serial;
+    MelodyPanelView melody;
+    PianoPanelView piano;
+    WallClock clock;
+    // Seeded from the clock too, so that the first spread drawn differs from one start to the next.
+    MersenneRandom random{static_cast<std::uint32_t>(clock.milliseconds())};
 };
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs) : m_dialogs(dialogs)
@@ -128,6 +141,8 @@ void MainWindow::buildPanels()
     m_performancePanel = new PerformancePanel(client);
     m_phrasePanel = new PhrasePanel(client);
     m_soundPanel = new SoundPanel(client);
+    m_pianoPanel = new PianoPanel(client);
+    m_melodyPanel = new MelodyPanel(client);
 }
 
 void MainWindow::placeRegions()
@@ -137,6 +152,7 @@ void MainWindow::placeRegions()
         {Region::Voice, m_voicePanel},     {Region::Slots, m_slotsPanel},
         {Region::Performance, m_performancePanel}, {Region::PhraseBank, m_phrasePanel},
         {Region::Effects, m_soundPanel},
+        {Region::Piano, m_pianoPanel},     {Region::Melody, m_melodyPanel},
     };
     for (const RegionPlace& place : kRegions) {
         const auto panel = std::find_if(std::begin(panels), std::end(panels),
@@ -200,6 +216,17 @@ void MainWindow::wirePanels()
     connect(m_soundPanel, &SoundPanel::eqTypeChosen, this, [&s](EqType type) { s.chooseEqType(type); });
     connect(m_soundPanel, &SoundPanel::systemMessageRequested, this,
             [&s](SystemMessage message) { s.sendSystemMessage(message); });
+    connect(m_melodyPanel, &MelodyPanel::generateRequested, this, [&s] { s.generateMelody(); });
+
+    m_keyFilter = std::make_unique<PianoKeyFilter>(*this);
+    PianoKeyFilter* keys = m_keyFilter.get();
+    connect(keys, &PianoKeyFilter::keyPressed, this,
+            [&s](int key, bool autoRepeat) { s.pianoKeyDown({key, autoRepeat}); });
+    connect(keys, &PianoKeyFilter::keyReleased, this,
+            [&s](int key, bool autoRepeat) { s.pianoKeyUp({key, autoRepeat}); });
+    connect(keys, &PianoKeyFilter::keyReleasedElsewhere, this,
+            [&s](int key, bool autoRepeat) { s.pianoKeyUpElsewhere({key, autoRepeat}); });
+    connect(keys, &PianoKeyFilter::keyboardLost, this, [&s] { s.releasePianoKeys(); });
 }
 
 void MainWindow::centreOnScreen()

@@ -10,10 +10,13 @@ namespace pomelux {
 
 class Dialogs;
 class KanaPanel;
+class MelodyPanel;
 class MidiOut;
 class Pacer;
 class PerformancePanel;
 class PhrasePanel;
+class PianoKeyFilter;
+class PianoPanel;
 class PortPanel;
 class Session;
 class SlotControls;
@@ -77,9 +80,13 @@ private:
     PerformancePanel* m_performancePanel = nullptr;
     PhrasePanel* m_phrasePanel = nullptr;
     SoundPanel* m_soundPanel = nullptr;
+    PianoPanel* m_pianoPanel = nullptr;
+    MelodyPanel* m_melodyPanel = nullptr;
 
     std::unique_ptr<Views> m_views;
     std::unique_ptr<Session> m_session;  // after the views it reads
+    // Goes before the session: a window being destroyed loses the keyboard, and the filter says so.
+    std::unique_ptr<PianoKeyFilter> m_keyFilter;
 };
 
 }  // namespace pomelux

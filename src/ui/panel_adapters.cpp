@@ -3,10 +3,13 @@
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/kana_panel.h"
+#include "ui/melody_panel.h"
 #include "ui/performance_panel.h"
 #include "ui/phrase_panel.h"
+#include "ui/piano_panel.h"
 #include "ui/port_panel.h"
 #include "ui/sound_panel.h"
+#include "ui/slots_panel.h"
 #include "ui/voice_panel.h"
 
 #include <QAbstractButton>
@@ -55,5 +58,17 @@ void WindowButtons::setButtonEnabled(std::string_view objectName, bool enabled)
 }
 
 void MessageBoxErrors::reportError(const std::exception& error) { showFailure(m_dialogs, &m_parent, error); }
+
+int MelodyPanelView::centre() const { return m_panel.centre(); }
+int MelodyPanelView::rate() const { return m_panel.rate(); }
+bool MelodyPanelView::lengthsTicked() const { return m_panel.lengthsTicked(); }
+int MelodyPanelView::lengthUnit() const { return m_panel.lengthUnit(); }
+int MelodyPanelView::lengthRate() const { return m_panel.lengthRate(); }
+
+bool PianoPanelView::pianoTicked() const { return m_panel.pianoTicked(); }
+int PianoPanelView::octavePosition() const { return m_panel.octavePosition(); }
+void PianoPanelView::setOctavePosition(int position) { m_panel.setOctavePosition(position); }
+void PianoPanelView::showNote(const std::string& name) { m_panel.showNote(QString::fromStdString(name)); }
+bool PianoPanelView::solfegeTicked() const { return m_slotsPanel.solfegeTicked(); }
 
 }  // namespace pomelux

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "bank/phrase_controls.h"
+#include "melody/melody_controls.h"
 #include "perform/continuous_controls.h"
 #include "perform/kana_controls.h"
 #include "perform/loop_locks.h"
 #include "perform/performance_controls.h"
 #include "perform/voice_source.h"
+#include "piano/piano_controls.h"
 #include "session/session_controls.h"
 #include "sound/sound_controls.h"
 
@@ -15,10 +17,13 @@ namespace pomelux {
 
 class Dialogs;
 class KanaPanel;
+class MelodyPanel;
 class PerformancePanel;
 class PhrasePanel;
+class PianoPanel;
 class PortPanel;
 class SoundPanel;
+class SlotsPanel;
 class VoicePanel;
 
 // The core's views of the window's controls, each over the panel that holds those controls.
@@ -118,6 +123,34 @@ public:
 private:
     Dialogs& m_dialogs;
     QWidget& m_parent;
+};
+
+class MelodyPanelView : public MelodyControls {
+public:
+    explicit MelodyPanelView(MelodyPanel& panel) : m_panel(panel) {}
+    int centre() const override;
+    int rate() const override;
+    bool lengthsTicked() const override;
+    int lengthUnit() const override;
+    int lengthRate() const override;
+
+private:
+    MelodyPanel& m_panel;
+};
+
+/// The piano's controls, and "ドレミ表示" of the slots panel, which names its notes too.
+class PianoPanelView : public PianoControls {
+public:
+    PianoPanelView(PianoPanel& panel, const SlotsPanel& slotsPanel) : m_panel(panel), m_slotsPanel(slotsPanel) {}
+    bool pianoTicked() const override;
+    int octavePosition() const override;
+    void setOctavePosition(int position) override;
+    void showNote(const std::string& name) override;
+    bool solfegeTicked() const override;
+
+private:
+    PianoPanel& m_panel;
+    const SlotsPanel& m_slotsPanel;
 };
 
 }  // namespace pomelux

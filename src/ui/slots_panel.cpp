@@ -254,6 +254,8 @@ void SlotsPanel::setLength(int slot, int position) { column(slot).length->setVal
 void SlotsPanel::setGap(int slot, int position) { column(slot).gap->setValue(position); }
 void SlotsPanel::setPhraseGap(int position) { m_phraseGap->setValue(position); }
 
+bool SlotsPanel::solfegeTicked() const { return m_solfege->isChecked(); }
+
 void SlotsPanel::pitchBarChange(int slot)
 {
     emit slotSelected(slot);

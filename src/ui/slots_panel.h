@@ -34,6 +34,9 @@ public:
     void setGap(int slot, int position) override;
     void setPhraseGap(int position) override;
 
+    /// "ドレミ表示": notes are named in solfege.
+    bool solfegeTicked() const;
+
 signals:
     /// Slot k's syllable is to be highlighted in the Score display.
     void slotSelected(int slot);

@@ -203,8 +203,7 @@ TEST_F(SessionTest, SlotSelectionCountsCharactersOfTheSyllablesBefore)
 TEST_F(SessionTest, DestroyingTheSessionClosesTheSerialAndTheMidiPort)
 {
     {
-        Session other(midi, pacer,
-                      {ports, kana, slotControls, performance, voice, phrases, continuous, sound, buttons, serial, errors});
+        Session other(midi, pacer, controls());
         other.connectPort();
         midi.portCalls.clear();
     }

@@ -3,7 +3,9 @@
 #include "session/session.h"
 #include "support/fake_continuous_controls.h"
 #include "support/fake_kana_controls.h"
+#include "support/fake_melody_controls.h"
 #include "support/fake_performance_controls.h"
+#include "support/fake_piano_controls.h"
 #include "support/fake_session_controls.h"
 #include "support/fake_slot_controls.h"
 #include "support/fake_sound_controls.h"
@@ -40,8 +42,19 @@ protected:
     FakeButtons buttons;
     RecordingSerialHooks serial;
     FakeErrors errors;
-    Session session{midi, pacer,
-                    {ports, kana, slotControls, performance, voice, phrases, continuous, sound, buttons, serial, errors}};
+    FakeMelodyControls melody;
+    FakePianoControls piano;
+    ScriptedRandom random;
+    ManualClock clock;
+    /// Every view as the fixture's fakes, for a session of a test's own; `slots` stands in for
+    /// the slot controls when given.
+    SessionControls controls(SlotControls* slots = nullptr)
+    {
+        return {ports, kana, slots ? *slots : slotControls, performance, voice, phrases, continuous, sound, buttons,
+                serial, errors, melody, piano, random, clock};
+    }
+
+    Session session{midi, pacer, controls()};
 };
 
 }  // namespace pomelux::test

@@ -1,0 +1,41 @@
+#include "ui/piano_panel.h"
+
+#include "piano/piano_controls.h"
+#include "ui/widgets.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollBar>
+
+namespace pomelux {
+
+PianoPanel::PianoPanel(QWidget* parent) : RegionFrame(QStringLiteral("キーボードピアノ"), parent)
+{
+    m_piano = makeChild<QCheckBox>(this, "CheckBox11", {8, 26, 110, 22}, QStringLiteral("ｷｰﾎﾞｰﾄﾞ鍵盤"));
+    m_piano->setChecked(true);
+    setHint(m_piano, QStringLiteral("使用キー　Z_S_X_D_C_V_G_B_H_N_J_M_K"));
+
+    m_note = makeChild<QLabel>(this, "Label18", {124, 20, 64, 32}, QStringLiteral("C4"));
+    m_note->setAlignment(Qt::AlignCenter);
+    QFont large = m_note->font();
+    large.setPointSize(14);
+    large.setBold(true);
+    m_note->setFont(large);
+
+    // Position 1 at the top is the highest octave.
+    m_octave = makeChild<QScrollBar>(this, "ScrollBar33", {196, 4, 18, 50}, Qt::Vertical);
+    m_octave->setRange(PianoControls::kMinOctavePosition, PianoControls::kMaxOctavePosition);
+    m_octave->setPageStep(1);
+    m_octave->setValue(PianoControls::kInitialOctavePosition);
+    m_octave->setAccessibleName(QStringLiteral("鍵盤のオクターブ"));
+    connect(m_octave, &QScrollBar::valueChanged, this, &PianoPanel::ScrollBar33Change);
+}
+
+void PianoPanel::ScrollBar33Change() { m_note->setText(QString::number(octaveNumber(m_octave->value()))); }
+
+bool PianoPanel::pianoTicked() const { return m_piano->isChecked(); }
+int PianoPanel::octavePosition() const { return m_octave->value(); }
+void PianoPanel::setOctavePosition(int position) { m_octave->setValue(position); }
+void PianoPanel::showNote(const QString& name) { m_note->setText(name); }
+
+}  // namespace pomelux

@@ -1,0 +1,228 @@
+#include "support/main_window_fixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <gmock/gmock.h>
+
+namespace pomelux::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+/// The main window shown, with keys arriving as the window system delivers them: to the
+/// window first, which passes each to the control with the focus.
+class PianoWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        connectPort();
+    }
+
+    void send(QEvent::Type type, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              bool autoRepeat = false)
+    {
+        QKeyEvent event(type, key, modifiers, text, autoRepeat);
+        QApplication::sendEvent(window->windowHandle(), &event);
+    }
+    void down(int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        send(QEvent::KeyPress, key, text, modifiers);
+    }
+    void up(int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        send(QEvent::KeyRelease, key, text, modifiers);
+    }
+    void strike(int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        down(key, text, modifiers);
+        up(key, text, modifiers);
+    }
+
+    QString note() const { return find<QLabel>("Label18")->text(); }
+    int octave() const { return slider("ScrollBar33")->value(); }
+};
+
+TEST_F(PianoWindowTest, FillsItsRegionWithTheBoxTheOctaveBarAndTheNoteLabel)
+{
+    QWidget* panel = find<QWidget>("CheckBox11")->parentWidget();
+    EXPECT_EQ(panel->geometry(), QRect(348, 4, 220, 58));
+    auto* box = find<QCheckBox>("CheckBox11");
+    EXPECT_EQ(box->text(), QStringLiteral("ｷｰﾎﾞｰﾄﾞ鍵盤"));
+    EXPECT_TRUE(box->isChecked());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("ｷｰﾎﾞｰﾄﾞ鍵盤"));
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("使用キー　Z_S_X_D_C_V_G_B_H_N_J_M_K"));
+    auto* bar = find<QScrollBar>("ScrollBar33");
+    EXPECT_EQ(bar->orientation(), Qt::Vertical);
+    EXPECT_EQ(bar->minimum(), 1);
+    EXPECT_EQ(bar->maximum(), 5);
+    EXPECT_EQ(bar->value(), 2);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(note(), QStringLiteral("C4"));
+    for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(panel->rect().contains(child->geometry())) << child->objectName().toStdString();
+}
+
+// The window previews the key; the field with the focus still gets it.
+TEST_F(PianoWindowTest, ZPlaysWhileTheFocusedFieldStillTypesIt)
+{
+    auto* field = find<QLineEdit>("Edit14");
+    field->setFocus();
+    field->selectAll();
+    down(Qt::Key_Z, QStringLiteral("z"));
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64"));
+    EXPECT_EQ(note(), QStringLiteral("C4"));
+    up(Qt::Key_Z, QStringLiteral("z"));
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "80 48 7F"));
+    EXPECT_EQ(field->text(), QStringLiteral("z"));
+
+    midi.messages.clear();
+    strike(Qt::Key_Z, QStringLiteral("Z"), Qt::ShiftModifier);
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "80 48 7F")) << "Shift changes nothing";
+}
+
+TEST_F(PianoWindowTest, SpaceSilencesAndStillPressesTheFocusedBox)
+{
+    auto* repeat = find<QCheckBox>("CheckBox5");
+    repeat->setFocus();
+    strike(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "B0 7B 00", "B1 7B 00", "B9 7B 00", "C0 00"));
+    EXPECT_TRUE(repeat->isChecked());
+}
+
+TEST_F(PianoWindowTest, DigitsOfTheMainRowAndTheKeypadMoveTheOctaveBar)
+{
+    strike(Qt::Key_1, QStringLiteral("1"));
+    EXPECT_EQ(octave(), 5);
+    EXPECT_EQ(note(), QStringLiteral("1"));
+    strike(Qt::Key_Z, QStringLiteral("z"));
+    EXPECT_EQ(midi.sent().at(3), "90 24 64");
+    EXPECT_EQ(note(), QStringLiteral("C1"));
+
+    strike(Qt::Key_3, QStringLiteral("3"), Qt::KeypadModifier);
+    EXPECT_EQ(octave(), 3);
+    EXPECT_EQ(note(), QStringLiteral("3"));
+    strike(Qt::Key_5, QStringLiteral("5"));
+    strike(Qt::Key_K, QStringLiteral("k"));
+    EXPECT_EQ(midi.sent().back(), "80 60 7F");
+    EXPECT_EQ(note(), QStringLiteral("C6"));
+
+    slider("ScrollBar33")->setValue(4);  // by the mouse
+    EXPECT_EQ(note(), QStringLiteral("2"));
+}
+
+TEST_F(PianoWindowTest, NotesAreNamedAsDoReMiSays)
+{
+    find<QCheckBox>("CheckBox1")->setChecked(true);
+    strike(Qt::Key_H, QStringLiteral("h"));
+    EXPECT_EQ(note(), QStringLiteral("ソ#4"));
+}
+
+TEST_F(PianoWindowTest, TheVoiceGroupChoosesChannelAndProgram)
+{
+    find<QRadioButton>("RadioButton3")->setChecked(true);
+    find<QLineEdit>("Edit24")->setText(QStringLiteral("05"));
+    strike(Qt::Key_X, QStringLiteral("x"));
+    EXPECT_THAT(midi.sent(), ElementsAre("C9 05", "99 4A 64", "C9 05", "89 4A 7F"));
+}
+
+TEST_F(PianoWindowTest, AnUntickedBoxSendsNothing)
+{
+    find<QCheckBox>("CheckBox11")->setChecked(false);
+    for (int key : {Qt::Key_Z, Qt::Key_1, Qt::Key_Space, Qt::Key_A})
+        strike(key);
+    EXPECT_TRUE(midi.messages.empty());
+    EXPECT_EQ(octave(), 2);
+}
+
+TEST_F(PianoWindowTest, AutoRepeatedKeysAreIgnored)
+{
+    down(Qt::Key_Z);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        send(QEvent::KeyRelease, Qt::Key_Z, {}, Qt::NoModifier, true);
+        send(QEvent::KeyPress, Qt::Key_Z, {}, Qt::NoModifier, true);
+    }
+    up(Qt::Key_Z);
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "80 48 7F"));
+}
+
+TEST_F(PianoWindowTest, AFieldThatIsNotHexadecimalShowsTheErrorAfterTheHeldNoteEnded)
+{
+    down(Qt::Key_Z);
+    find<QLineEdit>("Edit24")->setText(QStringLiteral("G1"));
+    QStringList sentAtMessage;
+    dialogs.whileMessage = [&](const QString&) {
+        for (const std::string& bytes : midi.sent())
+            sentAtMessage << QString::fromStdString(bytes);
+    };
+    up(Qt::Key_Z);
+    EXPECT_EQ(dialogs.shown, QStringList{"message: エラー！"});
+    EXPECT_EQ(sentAtMessage, (QStringList{"C0 00", "90 48 64", "80 48 7F"}));
+
+    midi.messages.clear();
+    strike(Qt::Key_X);
+    EXPECT_TRUE(midi.messages.empty());
+    EXPECT_EQ(dialogs.shown.size(), 3);
+}
+
+TEST_F(PianoWindowTest, UntickingTheBoxWhileAKeyIsHeldStillEndsItsNote)
+{
+    down(Qt::Key_Z);
+    find<QCheckBox>("CheckBox11")->setChecked(false);
+    up(Qt::Key_Z);
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "80 48 7F"));
+}
+
+// Once another window has the keyboard, the releases of the keys held go there: their notes end
+// when the window loses it.
+TEST_F(PianoWindowTest, LosingTheKeyboardEndsTheNotesOfTheKeysHeld)
+{
+    down(Qt::Key_Z);
+    down(Qt::Key_X);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "90 4A 64", "80 48 7F", "80 4A 7F"));
+
+    midi.messages.clear();
+    QKeyEvent elsewhere(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier);
+    QApplication::sendEvent(other.windowHandle(), &elsewhere);
+    EXPECT_TRUE(midi.messages.empty()) << "a key of another window is not the piano's";
+}
+
+// A popup (a menu, a combo box's list) takes the keyboard without deactivating the window.
+TEST_F(PianoWindowTest, AReleaseThatReachesAPopupStillEndsTheNote)
+{
+    down(Qt::Key_Z);
+    QWidget popup(nullptr, Qt::Popup);
+    popup.resize(40, 40);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier);
+    QApplication::sendEvent(popup.windowHandle(), &release);
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "80 48 7F"));
+    EXPECT_TRUE(window->isActiveWindow());
+}
+
+// Destroying a shown window takes the keyboard from it: the session that would hear of it is gone
+// by then, so nobody may tell it.
+TEST_F(PianoWindowTest, AWindowDestroyedWhileAKeyIsHeldGoesQuietly)
+{
+    down(Qt::Key_Z);
+    window.reset();
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64"));
+}
+
+}  // namespace
+}  // namespace pomelux::test
