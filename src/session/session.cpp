@@ -10,6 +10,7 @@
 #include "perform/performance_controls.h"
 #include "perform/read_aloud.h"
 #include "score/slot_controls.h"
+#include "serial/receive_loop.h"
 #include "serial/serial_hooks.h"
 
 #include <algorithm>
@@ -185,6 +186,16 @@ void Session::stopContinuousReading()
     m_state.flags.ContinuousStopRequest = true;
     m_controls.performance.setRepeat(false);
 }
+
+void Session::receiveSerial()
+{
+    performLocked(Loop::SerialReceive, [this] {
+        runReceiveLoop({m_state, m_link, m_pacer, m_controls.serialPort, m_controls.slotControls, m_controls.voice,
+                        m_controls.receive, *this});
+    });
+}
+
+void Session::stopSerialReceive() { m_state.flags.ReceiveActive = false; }
 
 namespace {
 

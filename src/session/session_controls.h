@@ -11,7 +11,9 @@ class ContinuousControls;
 class KanaControls;
 class PerformanceControls;
 class PhraseControls;
+class ReceiveControls;
 class SerialHooks;
+class SerialPort;
 class SlotControls;
 class VoiceSource;
 
@@ -43,6 +45,8 @@ struct SessionControls {
     ButtonStates& buttons;
     SerialHooks& serial;
     ErrorReporter& errors;
+    SerialPort& serialPort;
+    ReceiveControls& receive;
 };
 
 }  // namespace pomelux

@@ -4,6 +4,8 @@
 #include "support/fake_continuous_controls.h"
 #include "support/fake_kana_controls.h"
 #include "support/fake_performance_controls.h"
+#include "support/fake_serial_controls.h"
+#include "support/fake_serial_port.h"
 #include "support/fake_session_controls.h"
 #include "support/fake_slot_controls.h"
 #include "support/fake_voice_source.h"
@@ -33,8 +35,11 @@ protected:
     FakeButtons buttons;
     RecordingSerialHooks serial;
     FakeErrors errors;
+    FakeSerialPort serialPort{[this] { return pacer.now(); }};
+    FakeReceiveControls receive;
     Session session{midi, pacer,
-                    {ports, kana, slotControls, performance, voice, phrases, continuous, buttons, serial, errors}};
+                    {ports, kana, slotControls, performance, voice, phrases, continuous, buttons, serial, errors,
+                     serialPort, receive}};
 };
 
 }  // namespace pomelux::test
