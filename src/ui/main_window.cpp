@@ -1,9 +1,12 @@
 #include "ui/main_window.h"
 
+#include "devices/qt_serial_port.h"
 #include "score/kana_table.h"
-#include "serial/serial_hooks.h"
+#include "serial/port_with_lamp.h"
+#include "serial/serial_output.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
+#include "ui/guard.h"
 #include "ui/kana_panel.h"
 #include "ui/main_menu.h"
 #include "ui/panel_adapters.h"
@@ -11,6 +14,8 @@
 #include "ui/phrase_panel.h"
 #include "ui/port_panel.h"
 #include "ui/region_frame.h"
+#include "ui/serial_panel.h"
+#include "ui/serial_setup_dialog.h"
 #include "ui/slots_panel.h"
 #include "ui/voice_panel.h"
 
@@ -53,27 +58,31 @@ const RegionPlace kRegions[] = {
     {Region::Voice, nullptr, {188, 630, 184, 119}},
     {Region::Melody, "メロディ", {376, 630, 192, 119}},
     {Region::PhraseBank, nullptr, {572, 238, 331, 330}},
-    {Region::Serial, "シリアル通信（電子工作用）", {572, 572, 331, 177}},
+    {Region::Serial, nullptr, {572, 572, 331, 177}},
 };
 
 }  // namespace
 
 /// The core's views of the panels, and what the session reports through.
 struct MainWindow::Views {
-    Views(MainWindow& window, Dialogs& dialogs)
+    Views(MainWindow& window, Dialogs& dialogs, SerialPort& serialDevice)
         : ports(*window.m_portPanel),
           kana(*window.m_kanaPanel),
           performance(*window.m_performancePanel),
           voice(*window.m_voicePanel),
           phrases(*window.m_phrasePanel),
           buttons(window),
-          errors(dialogs, window)
+          errors(dialogs, window),
+          serialPanel(*window.m_serialPanel),
+          serialPort(serialDevice, serialPanel),
+          serial(serialPort, serialPanel)
     {
     }
 
     SessionControls controls(SlotsPanel& slotsPanel)
     {
-        return {ports, kana, slotsPanel, performance, voice, phrases, phrases, buttons, serial, errors};
+        return {ports, kana, slotsPanel, performance, voice, phrases, phrases, buttons, serial, errors,
+                serialPort, serialPanel};
     }
 
     PortPanelView ports;
@@ -83,16 +92,30 @@ struct MainWindow::Views {
     PhrasePanelView phrases;
     WindowButtons buttons;
     MessageBoxErrors errors;
-    NoSerialHooks serial;
+    SerialPanelView serialPanel;
+    PortWithLamp serialPort;  // every open and close of the port goes through it, for the lamp
+    SerialOutput serial;
 };
 
-MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs) : m_dialogs(dialogs)
+MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs)
+    : MainWindow(midiOut, pacer, dialogs, std::make_unique<QtSerialPort>(), nullptr)
+{
+}
+
+MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, SerialPort& serialPort)
+    : MainWindow(midiOut, pacer, dialogs, nullptr, &serialPort)
+{
+}
+
+MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::unique_ptr<SerialPort> ownPort,
+                       SerialPort* serialPort)
+    : m_dialogs(dialogs), m_ownSerialPort(std::move(ownPort))
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(kCaption);
     buildPanels();
     placeRegions();
-    m_views = std::make_unique<Views>(*this, dialogs);
+    m_views = std::make_unique<Views>(*this, dialogs, serialPort ? *serialPort : *m_ownSerialPort);
     m_session = std::make_unique<Session>(midiOut, pacer, m_views->controls(*m_slotsPanel));
     buildMenu();
     wirePanels();
@@ -124,6 +147,7 @@ void MainWindow::buildPanels()
     m_slotsPanel = new SlotsPanel(m_dialogs, client);
     m_performancePanel = new PerformancePanel(client);
     m_phrasePanel = new PhrasePanel(client);
+    m_serialPanel = new SerialPanel(client);
 }
 
 void MainWindow::placeRegions()
@@ -132,6 +156,7 @@ void MainWindow::placeRegions()
         {Region::Port, m_portPanel},       {Region::Kana, m_kanaPanel},
         {Region::Voice, m_voicePanel},     {Region::Slots, m_slotsPanel},
         {Region::Performance, m_performancePanel}, {Region::PhraseBank, m_phrasePanel},
+        {Region::Serial, m_serialPanel},
     };
     for (const RegionPlace& place : kRegions) {
         const auto panel = std::find_if(std::begin(panels), std::end(panels),
@@ -157,7 +182,7 @@ void MainWindow::buildMenu()
         {"ファイル(&F)", "終了(&X)", "N1", [this] { close(); }},
         {"ツール(&T)", "SysEx送信", "SysEx1", [this] { handOverTo(m_tools.sysEx); }},
         {"ツール(&T)", "MIDI再生", "MIDI1", [this] { handOverTo(m_tools.player); }},
-        {"ツール(&T)", "シリアルポート設定", "N6", {}},
+        {"ツール(&T)", "シリアルポート設定", "N6", [this] { showSerialSetup(); }},
         {nullptr, "ヘルプ(&H)", "Help1", [this] { showAbout(); }},
     });
 }
@@ -188,6 +213,10 @@ void MainWindow::wirePanels()
     connect(m_phrasePanel, &PhrasePanel::continuousReadRequested, this,
             [this, &s] { runLoop([&s] { s.readContinuously(); }); });
     connect(m_phrasePanel, &PhrasePanel::continuousStopRequested, this, [&s] { s.stopContinuousReading(); });
+
+    connect(m_serialPanel, &SerialPanel::receiveRequested, this, [this, &s] { runLoop([&s] { s.receiveSerial(); }); });
+    connect(m_serialPanel, &SerialPanel::receiveStopRequested, this, [&s] { s.stopSerialReceive(); });
+    connect(m_serialPanel, &SerialPanel::setupRequested, this, [this] { showSerialSetup(); });
 }
 
 void MainWindow::centreOnScreen()
@@ -219,6 +248,15 @@ void MainWindow::showAbout()
 {
     if (m_tools.about)
         m_dialogs.runModal(*m_tools.about);
+}
+
+void MainWindow::showSerialSetup()
+{
+    SerialPort& port = m_views->serialPort;
+    SerialSetupDialog dialog(port.settings(), port.portNames(), this);
+    m_dialogs.runModal(dialog);
+    if (dialog.result() == QDialog::Accepted)
+        guarded(m_dialogs, this, [&] { port.applySettings(dialog.settings()); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -15,6 +15,8 @@ class Pacer;
 class PerformancePanel;
 class PhrasePanel;
 class PortPanel;
+class SerialPanel;
+class SerialPort;
 class Session;
 class SlotControls;
 class SlotsPanel;
@@ -34,7 +36,9 @@ public:
     static constexpr int kClientWidth = 907;
     static constexpr int kClientHeight = 753;
 
+    /// With the platform's serial port.
     MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs);
+    MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, SerialPort& serialPort);
     ~MainWindow() override;
 
     void setToolDialogs(const ToolDialogs& dialogs) { m_tools = dialogs; }
@@ -50,6 +54,9 @@ protected:
 private:
     struct Views;
 
+    MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::unique_ptr<SerialPort> ownPort,
+               SerialPort* serialPort);
+
     void buildPanels();
     void placeRegions();
     void buildMenu();
@@ -64,6 +71,8 @@ private:
     /// reminded to connect again afterwards.
     void handOverTo(QDialog* tool);
     void showAbout();
+    /// The port's setup dialog; "OK" applies its settings to the port, "Cancel" leaves them.
+    void showSerialSetup();
 
     Dialogs& m_dialogs;
     ToolDialogs m_tools;
@@ -75,7 +84,9 @@ private:
     SlotsPanel* m_slotsPanel = nullptr;
     PerformancePanel* m_performancePanel = nullptr;
     PhrasePanel* m_phrasePanel = nullptr;
+    SerialPanel* m_serialPanel = nullptr;
 
+    std::unique_ptr<SerialPort> m_ownSerialPort;  // the platform's, unless one was given
     std::unique_ptr<Views> m_views;
     std::unique_ptr<Session> m_session;  // after the views it reads
 };

@@ -6,6 +6,7 @@
 #include "ui/performance_panel.h"
 #include "ui/phrase_panel.h"
 #include "ui/port_panel.h"
+#include "ui/serial_panel.h"
 #include "ui/voice_panel.h"
 
 #include <QAbstractButton>
@@ -34,6 +35,20 @@ int PhrasePanelView::repeatCount(int phrase) const { return m_panel.repeatCount(
 bool PhrasePanelView::limitToFive() const { return m_panel.limitToFive(); }
 bool PhrasePanelView::repeatAll() const { return m_panel.repeatAll(); }
 int PhrasePanelView::speedPosition() const { return m_panel.speedPosition(); }
+
+bool SerialPanelView::outputTicked() const { return m_panel.outputTicked(); }
+SerialFormat SerialPanelView::format() const { return m_panel.format(); }
+bool SerialPanelView::type1LineFeed() const { return m_panel.type1LineFeed(); }
+bool SerialPanelView::type2LineFeed() const { return m_panel.type2LineFeed(); }
+std::string SerialPanelView::noteOnByteText() const { return m_panel.noteOnByteText().toStdString(); }
+std::string SerialPanelView::noteOffByteText() const { return m_panel.noteOffByteText().toStdString(); }
+int SerialPanelView::pollPause() const { return m_panel.pollPause(); }
+bool SerialPanelView::singAfterRecall() const { return m_panel.singAfterRecall(); }
+bool SerialPanelView::ringing() const { return m_panel.ringing(); }
+int SerialPanelView::ringPasses() const { return m_panel.ringPasses(); }
+int SerialPanelView::cutPause() const { return m_panel.cutPause(); }
+void SerialPanelView::showReceived(char character) { m_panel.showReceived(QString(QChar::fromLatin1(character))); }
+void SerialPanelView::setLampLit(bool lit) { m_panel.setLampLit(lit); }
 
 void WindowButtons::setButtonEnabled(std::string_view objectName, bool enabled)
 {
