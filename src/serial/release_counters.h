@@ -25,7 +25,9 @@ public:
     /// passes or more are released. Returns their note-offs in slot order.
     std::vector<std::uint32_t> pass(int ringPasses);
 
+    /// Whether slot k's note waits for its release.
     bool pending(int slot) const { return at(slot).pending; }
+    /// The passes slot k's note has rung so far.
     int counter(int slot) const { return at(slot).counter; }
 
 private:

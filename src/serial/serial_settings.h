@@ -4,7 +4,9 @@
 
 namespace pomelux {
 
+/// The parity bit of each character.
 enum class Parity { None, Odd, Even, Mark, Space };
+/// Stop bits after each character.
 enum class StopBits { One, OneAndHalf, Two };
 /// Hardware: RTS/CTS; Software: XON/XOFF.
 enum class FlowControl { None, Hardware, Software };

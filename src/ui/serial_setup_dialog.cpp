@@ -80,7 +80,7 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings& current, const std::v
     for (const std::string& name : portNames)
         m_port->addItem(QString::fromStdString(name));
     m_port->setCurrentText(QString::fromStdString(current.portName));
-    m_port->setMinimumContentsLength(16);
+    m_port->setMinimumContentsLength(28);  // room for a device path
 
     m_baudRate = choiceBox("BaudRate", kBaudRates, current.baudRate, this);
     m_dataBits = choiceBox("DataBits", kDataBits, current.dataBits, this);
