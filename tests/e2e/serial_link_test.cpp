@@ -412,7 +412,7 @@ TEST_F(SerialLinkInRealTime, ABurstIsHandledOneCharacterAPassWithNoneLostAndTheW
             click("Button167");
     });
     watch.start(20);
-    QTimer::singleShot(60s, [&] { click("Button167"); });  // hang guard
+    QTimer::singleShot(60s, window.get(), [&] { click("Button167"); });  // hang guard, gone with the window
     click("Button166");
     watch.stop();
 
@@ -432,9 +432,9 @@ TEST_F(SerialLinkInRealTime, ABurstIsHandledOneCharacterAPassWithNoneLostAndTheW
 
 TEST_F(SerialLinkInRealTime, TheFarEndClosingEndsTheLoopWithTheErrorAndNoNoteLeft)
 {
-    QTimer::singleShot(300ms, [&] { pair->stop(); });
+    QTimer::singleShot(300ms, window.get(), [&] { pair->stop(); });
     bool guardFired = false;
-    QTimer::singleShot(20s, [&] {
+    QTimer::singleShot(20s, window.get(), [&] {  // hang guard, gone with the window
         guardFired = true;
         click("Button167");
     });
