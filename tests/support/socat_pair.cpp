@@ -56,11 +56,10 @@ SocatPair::SocatPair()
     if (!::mkdtemp(dir.data()))
         throw std::runtime_error(error("mkdtemp"));
     m_dir = dir;
-    // Qt SerialPort locks a port by the last part of its name in a machine-wide folder: the
-    // names carry the folder's unique suffix, so that test processes side by side never meet.
-    const std::string unique = std::filesystem::path(m_dir).filename().string();
-    m_programEnd = m_dir + "/" + unique + "-program";
-    m_farEnd = m_dir + "/" + unique + "-far";
+    // Qt SerialPort locks a port with a file named after its path in a machine-wide folder: a
+    // folder of its own keeps test processes side by side apart.
+    m_programEnd = m_dir + "/program";
+    m_farEnd = m_dir + "/far";
     m_logPath = m_dir + "/socat.log";
     try {
         spawn(socat);
