@@ -11,6 +11,7 @@
 #include "perform/performance_controls.h"
 #include "perform/read_aloud.h"
 #include "score/slot_controls.h"
+#include "serial/receive_loop.h"
 #include "serial/serial_hooks.h"
 #include "sound/sound_controls.h"
 
@@ -274,6 +275,16 @@ void Session::pianoKeyUp(const PianoKey& key)
 void Session::pianoKeyUpElsewhere(const PianoKey& key) { m_piano.keyUpElsewhere(key); }
 
 void Session::releasePianoKeys() { m_piano.releaseHeldKeys(); }
+
+void Session::receiveSerial()
+{
+    performLocked(Loop::SerialReceive, [this] {
+        runReceiveLoop({m_state, m_link, m_pacer, m_controls.serialPort, m_controls.slotControls, m_controls.voice,
+                        m_controls.receive, *this});
+    });
+}
+
+void Session::stopSerialReceive() { m_state.flags.ReceiveActive = false; }
 
 namespace {
 

@@ -95,13 +95,17 @@ public:
     void pianoKeyUpElsewhere(const PianoKey& key);
     /// The window lost the keyboard: the keys still held end their notes now.
     void releasePianoKeys();
+    /// "受信": the serial receive loop, buttons locked, until "停止" or the window closes.
+    void receiveSerial();
+    /// Ends the receive loop at the end of its pass.
+    void stopSerialReceive();
 
     /// Runs "Button155Click".."Button159Click" or "miku_1" as if its button had been pressed.
     void InvokeByName(std::string_view name) override;
 
     /// The window is closing: every loop is told to stop and the port is closed.
     void quit();
-    /// Whether a loop (read-aloud, continuous reading) is running now.
+    /// Whether a loop (read-aloud, continuous reading, serial receive) is running now.
     bool loopRunning() const { return m_runningLoops > 0; }
 
     MainState& state() { return m_state; }

@@ -15,7 +15,9 @@ class PerformanceControls;
 class PhraseControls;
 class PianoControls;
 class RandomSource;
+class ReceiveControls;
 class SerialHooks;
+class SerialPort;
 class SlotControls;
 class SoundControls;
 class VoiceSource;
@@ -53,6 +55,8 @@ struct SessionControls {
     PianoControls& piano;
     RandomSource& random;     // the program's one generator, used by the melody alone
     MillisecondClock& clock;  // what the melody generator is reseeded from
+    SerialPort& serialPort;
+    ReceiveControls& receive;
 };
 
 }  // namespace pomelux

@@ -2,10 +2,13 @@
 
 #include "melody/mersenne_random.h"
 #include "melody/wall_clock.h"
+#include "devices/qt_serial_port.h"
 #include "score/kana_table.h"
-#include "serial/serial_hooks.h"
+#include "serial/port_with_lamp.h"
+#include "serial/serial_output.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
+#include "ui/guard.h"
 #include "ui/kana_panel.h"
 #include "ui/main_menu.h"
 #include "ui/melody_panel.h"
@@ -16,6 +19,8 @@
 #include "ui/piano_panel.h"
 #include "ui/port_panel.h"
 #include "ui/region_frame.h"
+#include "ui/serial_panel.h"
+#include "ui/serial_setup_dialog.h"
 #include "ui/slots_panel.h"
 #include "ui/sound_panel.h"
 #include "ui/voice_panel.h"
@@ -59,14 +64,14 @@ const RegionPlace kRegions[] = {
     {Region::Voice, nullptr, {188, 630, 184, 119}},
     {Region::Melody, nullptr, {376, 630, 192, 119}},
     {Region::PhraseBank, nullptr, {572, 238, 331, 330}},
-    {Region::Serial, "シリアル通信（電子工作用）", {572, 572, 331, 177}},
+    {Region::Serial, nullptr, {572, 572, 331, 177}},
 };
 
 }  // namespace
 
 /// The core's views of the panels, and what the session reports through.
 struct MainWindow::Views {
-    Views(MainWindow& window, Dialogs& dialogs)
+    Views(MainWindow& window, Dialogs& dialogs, SerialPort& serialDevice)
         : ports(*window.m_portPanel),
           kana(*window.m_kanaPanel),
           performance(*window.m_performancePanel),
@@ -76,14 +81,17 @@ struct MainWindow::Views {
           buttons(window),
           errors(dialogs, window),
           melody(*window.m_melodyPanel),
-          piano(*window.m_pianoPanel, *window.m_slotsPanel)
+          piano(*window.m_pianoPanel, *window.m_slotsPanel),
+          serialPanel(*window.m_serialPanel),
+          serialPort(serialDevice, serialPanel),
+          serial(serialPort, serialPanel)
     {
     }
 
     SessionControls controls(SlotsPanel& slotsPanel)
     {
         return {ports, kana, slotsPanel, performance, voice, phrases, phrases, sound, buttons, serial, errors,
-                melody, piano, random, clock};
+                melody, piano, random, clock, serialPort, serialPanel};
     }
 
     PortPanelView ports;
@@ -94,21 +102,35 @@ struct MainWindow::Views {
     SoundPanelView sound;
     WindowButtons buttons;
     MessageBoxErrors errors;
-    NoSerialHooks serial;
     MelodyPanelView melody;
     PianoPanelView piano;
     WallClock clock;
     // Seeded from the clock too, so that the first spread drawn differs from one start to the next.
     MersenneRandom random{static_cast<std::uint32_t>(clock.milliseconds())};
+    SerialPanelView serialPanel;
+    PortWithLamp serialPort;  // every open and close of the port goes through it, for the lamp
+    SerialOutput serial;
 };
 
-MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs) : m_dialogs(dialogs)
+MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs)
+    : MainWindow(midiOut, pacer, dialogs, std::make_unique<QtSerialPort>(), nullptr)
+{
+}
+
+MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, SerialPort& serialPort)
+    : MainWindow(midiOut, pacer, dialogs, nullptr, &serialPort)
+{
+}
+
+MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::unique_ptr<SerialPort> ownPort,
+                       SerialPort* serialPort)
+    : m_dialogs(dialogs), m_ownSerialPort(std::move(ownPort))
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(kCaption);
     buildPanels();
     placeRegions();
-    m_views = std::make_unique<Views>(*this, dialogs);
+    m_views = std::make_unique<Views>(*this, dialogs, serialPort ? *serialPort : *m_ownSerialPort);
     m_session = std::make_unique<Session>(midiOut, pacer, m_views->controls(*m_slotsPanel));
     buildMenu();
     wirePanels();
@@ -143,6 +165,7 @@ void MainWindow::buildPanels()
     m_soundPanel = new SoundPanel(client);
     m_pianoPanel = new PianoPanel(client);
     m_melodyPanel = new MelodyPanel(client);
+    m_serialPanel = new SerialPanel(client);
 }
 
 void MainWindow::placeRegions()
@@ -153,6 +176,7 @@ void MainWindow::placeRegions()
         {Region::Performance, m_performancePanel}, {Region::PhraseBank, m_phrasePanel},
         {Region::Effects, m_soundPanel},
         {Region::Piano, m_pianoPanel},     {Region::Melody, m_melodyPanel},
+        {Region::Serial, m_serialPanel},
     };
     for (const RegionPlace& place : kRegions) {
         const auto panel = std::find_if(std::begin(panels), std::end(panels),
@@ -178,7 +202,7 @@ void MainWindow::buildMenu()
         {"ファイル(&F)", "終了(&X)", "N1", [this] { close(); }},
         {"ツール(&T)", "SysEx送信", "SysEx1", [this] { handOverTo(m_tools.sysEx); }},
         {"ツール(&T)", "MIDI再生", "MIDI1", [this] { handOverTo(m_tools.player); }},
-        {"ツール(&T)", "シリアルポート設定", "N6", {}},
+        {"ツール(&T)", "シリアルポート設定", "N6", [this] { showSerialSetup(); }},
         {nullptr, "ヘルプ(&H)", "Help1", [this] { showAbout(); }},
     });
 }
@@ -227,6 +251,9 @@ void MainWindow::wirePanels()
     connect(keys, &PianoKeyFilter::keyReleasedElsewhere, this,
             [&s](int key, bool autoRepeat) { s.pianoKeyUpElsewhere({key, autoRepeat}); });
     connect(keys, &PianoKeyFilter::keyboardLost, this, [&s] { s.releasePianoKeys(); });
+    connect(m_serialPanel, &SerialPanel::receiveRequested, this, [this, &s] { runLoop([&s] { s.receiveSerial(); }); });
+    connect(m_serialPanel, &SerialPanel::receiveStopRequested, this, [&s] { s.stopSerialReceive(); });
+    connect(m_serialPanel, &SerialPanel::setupRequested, this, [this] { showSerialSetup(); });
 }
 
 void MainWindow::centreOnScreen()
@@ -258,6 +285,15 @@ void MainWindow::showAbout()
 {
     if (m_tools.about)
         m_dialogs.runModal(*m_tools.about);
+}
+
+void MainWindow::showSerialSetup()
+{
+    SerialPort& port = m_views->serialPort;
+    SerialSetupDialog dialog(port.settings(), port.portNames(), this);
+    m_dialogs.runModal(dialog);
+    if (dialog.result() == QDialog::Accepted)
+        guarded(m_dialogs, this, [&] { port.applySettings(dialog.settings()); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

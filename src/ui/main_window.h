@@ -18,6 +18,8 @@ class PhrasePanel;
 class PianoKeyFilter;
 class PianoPanel;
 class PortPanel;
+class SerialPanel;
+class SerialPort;
 class Session;
 class SlotControls;
 class SlotsPanel;
@@ -38,7 +40,9 @@ public:
     static constexpr int kClientWidth = 907;
     static constexpr int kClientHeight = 753;
 
+    /// With the platform's serial port.
     MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs);
+    MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, SerialPort& serialPort);
     ~MainWindow() override;
 
     void setToolDialogs(const ToolDialogs& dialogs) { m_tools = dialogs; }
@@ -54,6 +58,9 @@ protected:
 private:
     struct Views;
 
+    MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::unique_ptr<SerialPort> ownPort,
+               SerialPort* serialPort);
+
     void buildPanels();
     void placeRegions();
     void buildMenu();
@@ -68,6 +75,8 @@ private:
     /// reminded to connect again afterwards.
     void handOverTo(QDialog* tool);
     void showAbout();
+    /// The port's setup dialog; "OK" applies its settings to the port, "Cancel" leaves them.
+    void showSerialSetup();
 
     Dialogs& m_dialogs;
     ToolDialogs m_tools;
@@ -82,7 +91,9 @@ private:
     SoundPanel* m_soundPanel = nullptr;
     PianoPanel* m_pianoPanel = nullptr;
     MelodyPanel* m_melodyPanel = nullptr;
+    SerialPanel* m_serialPanel = nullptr;
 
+    std::unique_ptr<SerialPort> m_ownSerialPort;  // the platform's, unless one was given
     std::unique_ptr<Views> m_views;
     std::unique_ptr<Session> m_session;  // after the views it reads
     // Goes before the session: a window being destroyed loses the keyboard, and the filter says so.

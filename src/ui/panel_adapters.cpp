@@ -10,6 +10,7 @@
 #include "ui/port_panel.h"
 #include "ui/sound_panel.h"
 #include "ui/slots_panel.h"
+#include "ui/serial_panel.h"
 #include "ui/voice_panel.h"
 
 #include <QAbstractButton>
@@ -49,6 +50,20 @@ void SoundPanelView::setVariationTexts(const std::string& msb, const std::string
 {
     m_panel.setVariationTexts(QString::fromStdString(msb), QString::fromStdString(lsb));
 }
+
+bool SerialPanelView::outputTicked() const { return m_panel.outputTicked(); }
+SerialFormat SerialPanelView::format() const { return m_panel.format(); }
+bool SerialPanelView::type1LineFeed() const { return m_panel.type1LineFeed(); }
+bool SerialPanelView::type2LineFeed() const { return m_panel.type2LineFeed(); }
+std::string SerialPanelView::noteOnByteText() const { return m_panel.noteOnByteText().toStdString(); }
+std::string SerialPanelView::noteOffByteText() const { return m_panel.noteOffByteText().toStdString(); }
+int SerialPanelView::pollPause() const { return m_panel.pollPause(); }
+bool SerialPanelView::singAfterRecall() const { return m_panel.singAfterRecall(); }
+bool SerialPanelView::ringing() const { return m_panel.ringing(); }
+int SerialPanelView::ringPasses() const { return m_panel.ringPasses(); }
+int SerialPanelView::cutPause() const { return m_panel.cutPause(); }
+void SerialPanelView::showReceived(char character) { m_panel.showReceived(QString(QChar::fromLatin1(character))); }
+void SerialPanelView::setLampLit(bool lit) { m_panel.setLampLit(lit); }
 
 void WindowButtons::setButtonEnabled(std::string_view objectName, bool enabled)
 {

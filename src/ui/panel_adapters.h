@@ -8,6 +8,9 @@
 #include "perform/performance_controls.h"
 #include "perform/voice_source.h"
 #include "piano/piano_controls.h"
+#include "serial/port_with_lamp.h"
+#include "serial/receive_controls.h"
+#include "serial/serial_output_controls.h"
 #include "session/session_controls.h"
 #include "sound/sound_controls.h"
 
@@ -22,8 +25,9 @@ class PerformancePanel;
 class PhrasePanel;
 class PianoPanel;
 class PortPanel;
-class SoundPanel;
+class SerialPanel;
 class SlotsPanel;
+class SoundPanel;
 class VoicePanel;
 
 // The core's views of the window's controls, each over the panel that holds those controls.
@@ -102,6 +106,31 @@ public:
 
 private:
     SoundPanel& m_panel;
+};
+
+/// The serial panel holds the output formats, the receive controls and the lamp.
+class SerialPanelView : public SerialOutputControls, public ReceiveControls, public SerialLamp {
+public:
+    explicit SerialPanelView(SerialPanel& panel) : m_panel(panel) {}
+
+    bool outputTicked() const override;
+    SerialFormat format() const override;
+    bool type1LineFeed() const override;
+    bool type2LineFeed() const override;
+    std::string noteOnByteText() const override;
+    std::string noteOffByteText() const override;
+
+    int pollPause() const override;
+    bool singAfterRecall() const override;
+    bool ringing() const override;
+    int ringPasses() const override;
+    int cutPause() const override;
+    void showReceived(char character) override;
+
+    void setLampLit(bool lit) override;
+
+private:
+    SerialPanel& m_panel;
 };
 
 /// The window's buttons found by their objectName.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_dialogs.h"
+#include "support/fake_serial_port.h"
 #include "support/recording_midi_out.h"
 #include "support/virtual_pacer.h"
 #include "session/session.h"
@@ -17,10 +18,11 @@
 
 namespace pomelux::test {
 
-/// A main window on the virtual clock, with a recording MIDI port and answered dialogs.
+/// A main window on the virtual clock, with a recording MIDI port, a fake serial port and answered
+/// dialogs.
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest() { window = std::make_unique<MainWindow>(midi, pacer, dialogs); }
+    MainWindowTest() { window = std::make_unique<MainWindow>(midi, pacer, dialogs, serialPort); }
 
     template <typename W = QWidget>
     W* find(const char* objectName) const
@@ -44,6 +46,7 @@ protected:
     VirtualPacer pacer;
     RecordingMidiOut midi{[this] { return pacer.now(); }};
     FakeDialogs dialogs;
+    FakeSerialPort serialPort{[this] { return pacer.now(); }};
     std::unique_ptr<MainWindow> window;
 };
 

@@ -6,6 +6,8 @@
 #include "support/fake_melody_controls.h"
 #include "support/fake_performance_controls.h"
 #include "support/fake_piano_controls.h"
+#include "support/fake_serial_controls.h"
+#include "support/fake_serial_port.h"
 #include "support/fake_session_controls.h"
 #include "support/fake_slot_controls.h"
 #include "support/fake_sound_controls.h"
@@ -46,12 +48,15 @@ protected:
     FakePianoControls piano;
     ScriptedRandom random;
     ManualClock clock;
+    FakeSerialPort serialPort{[this] { return pacer.now(); }};
+    FakeReceiveControls receive;
+
     /// Every view as the fixture's fakes, for a session of a test's own; `slots` stands in for
     /// the slot controls when given.
     SessionControls controls(SlotControls* slots = nullptr)
     {
-        return {ports, kana, slots ? *slots : slotControls, performance, voice, phrases, continuous, sound, buttons,
-                serial, errors, melody, piano, random, clock};
+        return {ports,  kana,   slots ? *slots : slotControls, performance, voice, phrases, continuous, sound,
+                buttons, serial, errors, melody, piano, random, clock, serialPort, receive};
     }
 
     Session session{midi, pacer, controls()};
