@@ -10,6 +10,7 @@
 #include "ui/performance_panel.h"
 #include "ui/phrase_panel.h"
 #include "ui/port_panel.h"
+#include "ui/qt_file_store.h"
 #include "ui/region_frame.h"
 #include "ui/slots_panel.h"
 #include "ui/voice_panel.h"
@@ -67,13 +68,15 @@ struct MainWindow::Views {
           voice(*window.m_voicePanel),
           phrases(*window.m_phrasePanel),
           buttons(window),
-          errors(dialogs, window)
+          errors(dialogs, window),
+          fileChooser(dialogs, window)
     {
     }
 
     SessionControls controls(SlotsPanel& slotsPanel)
     {
-        return {ports, kana, slotsPanel, performance, voice, phrases, phrases, buttons, serial, errors};
+        return {ports,   kana,    slotsPanel, performance, voice,       phrases,
+                phrases, buttons, serial,     errors,      fileChooser, fileStore};
     }
 
     PortPanelView ports;
@@ -84,6 +87,8 @@ struct MainWindow::Views {
     WindowButtons buttons;
     MessageBoxErrors errors;
     NoSerialHooks serial;
+    DialogFileChooser fileChooser;
+    QtFileStore fileStore;
 };
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs) : m_dialogs(dialogs)
@@ -145,14 +150,15 @@ void MainWindow::placeRegions()
 
 void MainWindow::buildMenu()
 {
+    Session& s = *m_session;
     // menu           text                     objectName  command
     buildMainMenu(*menuBar(), {
-        {"ファイル(&F)", "新規(&N)", "N4", {}},
-        {"ファイル(&F)", "開く(&O)", "LOAD1", {}},
+        {"ファイル(&F)", "新規(&N)", "N4", [&s] { s.newProject(); }},
+        {"ファイル(&F)", "開く(&O)", "LOAD1", [&s] { s.openProject(); }},
         {"ファイル(&F)", "-", nullptr, {}},
-        {"ファイル(&F)", "名前を付けて保存(&A)", "SaveAs1", {}},
+        {"ファイル(&F)", "名前を付けて保存(&A)", "SaveAs1", [&s] { s.saveProjectAs(); }},
         {"ファイル(&F)", "-", nullptr, {}},
-        {"ファイル(&F)", "SMF出力", "smf1", {}},
+        {"ファイル(&F)", "SMF出力", "smf1", [&s] { s.exportSmf(); }},
         {"ファイル(&F)", "-", nullptr, {}},
         {"ファイル(&F)", "終了(&X)", "N1", [this] { close(); }},
         {"ツール(&T)", "SysEx送信", "SysEx1", [this] { handOverTo(m_tools.sysEx); }},

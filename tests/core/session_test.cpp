@@ -204,7 +204,8 @@ TEST_F(SessionTest, DestroyingTheSessionClosesTheSerialAndTheMidiPort)
 {
     {
         Session other(midi, pacer,
-                      {ports, kana, slotControls, performance, voice, phrases, continuous, buttons, serial, errors});
+                      {ports, kana, slotControls, performance, voice, phrases, continuous, buttons, serial, errors,
+                       fileChooser, fileStore});
         other.connectPort();
         midi.portCalls.clear();
     }

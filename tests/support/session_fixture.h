@@ -2,6 +2,7 @@
 
 #include "session/session.h"
 #include "support/fake_continuous_controls.h"
+#include "support/fake_files.h"
 #include "support/fake_kana_controls.h"
 #include "support/fake_performance_controls.h"
 #include "support/fake_session_controls.h"
@@ -33,8 +34,12 @@ protected:
     FakeButtons buttons;
     RecordingSerialHooks serial;
     FakeErrors errors;
-    Session session{midi, pacer,
-                    {ports, kana, slotControls, performance, voice, phrases, continuous, buttons, serial, errors}};
+    FakeFileChooser fileChooser;
+    FakeFileStore fileStore;
+    Session session{midi,
+                    pacer,
+                    {ports, kana, slotControls, performance, voice, phrases, continuous, buttons, serial, errors,
+                     fileChooser, fileStore}};
 };
 
 }  // namespace pomelux::test
