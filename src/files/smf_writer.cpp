@@ -115,7 +115,9 @@ int syllableTotal(const PhraseBank& bank)
 
 std::vector<std::uint8_t> writeSmf(const PhraseBank& bank)
 {
-    const int length = kSyllableBytes * syllableTotal(bank) + kTrackFixedBytes;
+    // Without a syllable there is no first event for the lead-in's delta: the track is its end alone.
+    const int total = syllableTotal(bank);
+    const int length = total == 0 ? static_cast<int>(kEndOfTrack.size()) : kSyllableBytes * total + kTrackFixedBytes;
     std::vector<std::uint8_t> out;
     out.reserve(kHeaderChunk.size() + kTempoTrack.size() + 8 + static_cast<std::size_t>(length));
     TrackWriter track(out);
@@ -124,7 +126,8 @@ std::vector<std::uint8_t> writeSmf(const PhraseBank& bank)
     track.bytes(kTrackType);
     track.bytes(std::array<std::uint8_t, 4>{0x00, 0x00, static_cast<std::uint8_t>(length >> 8),
                                             static_cast<std::uint8_t>(length & 0xFF)});
-    track.bytes(kLeadIn);
+    if (total > 0)
+        track.bytes(kLeadIn);
     bool firstOfFile = true;
     for (int k = 1; k <= PhraseBank::kPhrases; ++k) {
         const PhraseEntry& entry = bank.entry(k);

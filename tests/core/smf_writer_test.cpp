@@ -94,8 +94,10 @@ TEST(SmfWriter, AFullBankOfOneHundredSyllables)
         << "the last syllable";
 }
 
-TEST(SmfWriter, TheFileIs41Plus20UPlus5Bytes)
+TEST(SmfWriter, TheFileIs41Plus20UPlus5BytesAndWithoutSyllablesStillAValidFile)
 {
+    const std::vector<std::uint8_t> empty = writeSmf(PhraseBank{});
+    EXPECT_EQ(hex(empty, 33), "4D 54 72 6B 00 00 00 04 00 FF 2F 00") << "no lead-in without a first event";
     for (int total : {1, 7, 55}) {
         PhraseBank bank;
         for (int k = 1; k <= 10; ++k)
