@@ -61,7 +61,7 @@ public:
     {
         const std::string_view text = next();
         try {
-            return cp932ToUtf8(text);
+            return m_text.toUtf8(text);
         } catch (const EncodingError& error) {
             fail(std::string("not Shift-JIS text: ") + error.what());
         }
@@ -86,6 +86,7 @@ public:
 private:
     std::string_view m_rest;
     int m_number = 0;
+    Cp932Text m_text;
 };
 
 void readPhrase(Lines& lines, PhraseEntry& entry, bool phraseGapLine)
@@ -107,6 +108,7 @@ void readPhrase(Lines& lines, PhraseEntry& entry, bool phraseGapLine)
 
 std::vector<std::uint8_t> writeProjectFile(const PhraseBank& bank)
 {
+    Cp932Text kana;
     std::string text;
     const auto line = [&text](std::string_view value) {
         text += value;
@@ -120,7 +122,7 @@ std::vector<std::uint8_t> writeProjectFile(const PhraseBank& bank)
             const phrase& record = entry[at(j)];
             if (record.Kana.find('\n') != std::string::npos)
                 throw EncodingError("a kana text holds a line feed");
-            line(utf8ToCp932(record.Kana));
+            line(kana.fromUtf8(record.Kana));
             number(record.PhonemeCode);
             number(record.PitchStep);
             number(record.Duration);
