@@ -82,6 +82,9 @@ inline std::string bankDifference(const PhraseBank& a, const PhraseBank& b)
         for (std::size_t r = 0; r < a.entry(k).size(); ++r) {
             const phrase& x = a.entry(k)[r];
             const phrase& y = b.entry(k)[r];
+            if (x.Kana == y.Kana && x.SyllableCount == y.SyllableCount && x.PhonemeCode == y.PhonemeCode &&
+                x.PitchStep == y.PitchStep && x.Duration == y.Duration && x.Gap == y.Gap)
+                continue;
             const std::string where = "phrase " + std::to_string(k) + " record " + std::to_string(r) + " ";
             if (x.Kana != y.Kana)
                 return where + "Kana: " + x.Kana + " / " + y.Kana;
