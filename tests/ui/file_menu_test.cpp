@@ -50,7 +50,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-/// Writes beyond `bytes` into any file fail for as long as it lives, as on a full disk.
+/// Writes beyond `bytes` into any file fail for as long as it lives, as on a full disk (the test's
+/// own output too, where it goes to a file rather than to ctest's pipe).
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
