@@ -18,6 +18,7 @@ if [[ "${1:-}" == "--test" ]]; then
     socat         # pseudo-terminal pairs for the serial tests
     xvfb xauth x11-utils imagemagick  # screenshots of the window
     libxtst-dev   # real X input for the tests on an Xvfb of their own (XTest)
+    midicsv       # an independent reader of the exported Standard MIDI Files
   )
 fi
 

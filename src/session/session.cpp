@@ -4,6 +4,9 @@
 #include "bank/phrase_controls.h"
 #include "bank/phrase_transfer.h"
 #include "melody/melody_generator.h"
+#include "files/file_store.h"
+#include "files/project_file.h"
+#include "files/smf_writer.h"
 #include "midi/midi_out.h"
 #include "perform/continuous_reading.h"
 #include "perform/kana_controls.h"
@@ -22,6 +25,14 @@
 
 namespace pomelux {
 
+namespace {
+
+constexpr std::string_view kOverwriteQuestion = "上書きしますか？";
+constexpr std::string_view kWriteError = "書き込みエラー！";
+constexpr std::string_view kReadError = "読み込みエラー！";
+
+}  // namespace
+
 Session::Session(MidiOut& midiOut, Pacer& pacer, const SessionControls& controls)
     : m_link(midiOut, pacer), m_pacer(pacer), m_controls(controls)
 {
@@ -33,12 +44,12 @@ Session::~Session()
     m_link.disconnect();
 }
 
-void Session::guarded(const std::function<void()>& body)
+void Session::guarded(const std::function<void()>& body, std::string_view failureText)
 {
     try {
         body();
     } catch (const std::exception& error) {
-        m_controls.errors.reportError(error);
+        m_controls.errors.reportError(error, failureText);
     }
 }
 
@@ -285,6 +296,62 @@ void Session::receiveSerial()
 }
 
 void Session::stopSerialReceive() { m_state.flags.ReceiveActive = false; }
+
+
+std::optional<std::string> Session::chooseFileToWrite(FileDialog dialog)
+{
+    std::optional<std::string> path = m_controls.fileChooser.chooseFile(dialog);
+    if (path && m_controls.fileStore.exists(*path) && !m_controls.fileChooser.confirm(kOverwriteQuestion))
+        path.reset();
+    return path;
+}
+
+void Session::saveProjectAs()
+{
+    guarded(
+        [this] {
+            if (const auto path = chooseFileToWrite(FileDialog::SaveProject))
+                m_controls.fileStore.write(*path, writeProjectFile(m_bank));
+        },
+        kWriteError);
+}
+
+void Session::openProject()
+{
+    clearScore();
+    m_controls.phrases.setLyricList({});
+    guarded(
+        [this] {
+            const auto path = m_controls.fileChooser.chooseFile(FileDialog::OpenProject);
+            if (!path)
+                return;
+            readProjectFile(m_controls.fileStore.read(*path, kMaxProjectFileBytes), m_bank);
+            for (int k = 1; k <= PhraseBank::kPhrases; ++k)
+                m_controls.phrases.setLyric(k, m_bank.lyric(k));
+        },
+        kReadError);
+}
+
+void Session::newProject()
+{
+    m_controls.kana.showScore({});
+    m_controls.phrases.setLyricList({});
+    for (int k = 1; k <= PhraseBank::kPhrases; ++k)
+        m_controls.phrases.setLyric(k, {});
+    m_state.score.clear();
+    m_bank = PhraseBank{};  // in place: a running continuous reading keeps reading the same records
+}
+
+void Session::exportSmf()
+{
+    guarded([this] {
+        if (syllableTotal(m_bank) == 0)
+            return;
+        const std::vector<std::uint8_t> file = writeSmf(m_bank);
+        if (const auto path = chooseFileToWrite(FileDialog::ExportSmf))
+            m_controls.fileStore.write(*path, file);
+    });
+}
 
 namespace {
 

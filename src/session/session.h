@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/phrase_bank.h"
+#include "files/file_chooser.h"
 #include "midi/midi_link.h"
 #include "perform/invoke_by_name.h"
 #include "perform/loop_locks.h"
@@ -11,6 +12,8 @@
 #include "state/main_state.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace pomelux {
@@ -99,6 +102,15 @@ public:
     void receiveSerial();
     /// Ends the receive loop at the end of its pass.
     void stopSerialReceive();
+    /// "名前を付けて保存(&A)": the whole bank into the chosen file, asking before one is replaced.
+    void saveProjectAs();
+    /// "開く(&O)": empties the Score and the lyric list, then reads the chosen file into the bank
+    /// and the lyric boxes: all of it, or nothing when any of it fails.
+    void openProject();
+    /// "新規(&N)": the Score, the lyric list, the lyric boxes and the whole bank emptied.
+    void newProject();
+    /// "SMF出力": the bank as a Standard MIDI File; nothing at all when no phrase holds a syllable.
+    void exportSmf();
 
     /// Runs "Button155Click".."Button159Click" or "miku_1" as if its button had been pressed.
     void InvokeByName(std::string_view name) override;
@@ -115,7 +127,7 @@ public:
     MidiLink& link() { return m_link; }
 
 private:
-    void guarded(const std::function<void()>& body);
+    void guarded(const std::function<void()>& body, std::string_view failureText = ErrorReporter::kDefaultText);
     void listPorts();
     /// A loop with `loop`'s buttons locked; after it, however it ended, the buttons come back and
     /// the serial port closes, and only then is a failure reported.
@@ -123,6 +135,9 @@ private:
     void readAloudWith(SerialHooks* hooks);
     /// The effect send level on one channel.
     void sendEffectLevel(int channel, int level);
+    /// A save dialog's choice, kept only when no file of that name exists or the user agrees to
+    /// replace it.
+    std::optional<std::string> chooseFileToWrite(FileDialog dialog);
 
     MainState m_state;
     MidiLink m_link;

@@ -2,12 +2,15 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pomelux {
 
 class ButtonStates;
 class ContinuousControls;
+class FileChooser;
+class FileStore;
 class KanaControls;
 class MelodyControls;
 class MillisecondClock;
@@ -30,15 +33,20 @@ public:
     virtual void setPortNames(const std::vector<std::string>& names) = 0;
 };
 
-/// Where a command that failed says so: the user sees "エラー！".
+/// Where a command that failed says so: the user sees the command's failure text.
 class ErrorReporter {
 public:
+    static constexpr std::string_view kDefaultText = "エラー！";
+
     virtual ~ErrorReporter() = default;
-    virtual void reportError(const std::exception& error) = 0;
+    /// Shows `text` for a failure whose cause is `error`.
+    virtual void reportError(const std::exception& error, std::string_view text) = 0;
+    /// Shows "エラー！", the text of every command without one of its own.
+    void reportError(const std::exception& error) { reportError(error, kDefaultText); }
 };
 
-/// The views of the window's controls that the session reads and moves; the controls are the
-/// state, read at the moment a command needs them.
+/// The views of the window's controls that the session reads and moves (the controls are the
+/// state, read at the moment a command needs them), and the dialogs and files it reaches.
 struct SessionControls {
     PortControls& ports;
     KanaControls& kana;
@@ -57,6 +65,8 @@ struct SessionControls {
     MillisecondClock& clock;  // what the melody generator is reseeded from
     SerialPort& serialPort;
     ReceiveControls& receive;
+    FileChooser& fileChooser;
+    FileStore& fileStore;
 };
 
 }  // namespace pomelux

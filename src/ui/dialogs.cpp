@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace pomelux {
@@ -15,7 +16,8 @@ int runBox(QMessageBox::Icon icon, const QString& title, const QString& text, QM
 {
     QMessageBox box(icon, title, text, buttons, parent);
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
-        {QMessageBox::Yes, "はい"}, {QMessageBox::Cancel, "キャンセル"}, {QMessageBox::Ok, "OK"}};
+        {QMessageBox::Yes, "はい"}, {QMessageBox::No, "いいえ"}, {QMessageBox::Cancel, "キャンセル"},
+        {QMessageBox::Ok, "OK"}};
     for (auto [button, caption] : captions)
         if (QAbstractButton* shown = box.button(button))
             shown->setText(QString::fromUtf8(caption));
@@ -30,6 +32,37 @@ bool QtDialogs::confirm(QWidget* parent, const QString& text)
 {
     return runBox(QMessageBox::Information, QApplication::applicationName(), text,
                   QMessageBox::Yes | QMessageBox::Cancel, parent) == QMessageBox::Yes;
+}
+
+bool QtDialogs::askYesNo(QWidget* parent, const QString& text)
+{
+    return runBox(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                  parent) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::chooseFile(QWidget* parent, const FileDialogSpec& spec)
+{
+    // An instance rather than the static helpers: only an instance applies the default suffix.
+    QFileDialog dialog(parent, spec.title);
+    dialog.setObjectName(spec.objectName);
+    dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(spec.filters);
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    // The program asks "上書きしますか？" itself; asked here too, the user would answer twice.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const std::pair<QFileDialog::DialogLabel, const char*> labels[] = {
+        {QFileDialog::LookIn, "ファイルの場所:"},
+        {QFileDialog::FileName, "ファイル名:"},
+        {QFileDialog::FileType, "ファイルの種類:"},
+        {QFileDialog::Accept, spec.save ? "保存" : "開く"},
+        {QFileDialog::Reject, "キャンセル"},
+    };
+    for (auto [label, text] : labels)
+        dialog.setLabelText(label, QString::fromUtf8(text));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 void QtDialogs::inform(QWidget* parent, const QString& text, const QString& title)

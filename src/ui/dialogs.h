@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -9,12 +12,27 @@ namespace pomelux {
 
 inline const QString kErrorText = QStringLiteral("エラー！");
 
+/// What a file dialog asks for: its designed name, its filters in Qt's form ("SMF(*.mid)") and
+/// the suffix a name typed without one gets.
+struct FileDialogSpec {
+    QString objectName;
+    bool save = false;  // a save dialog; otherwise an open dialog for an existing file
+    QStringList filters;
+    QString defaultSuffix;
+    QString title;
+};
+
 /// Message boxes and modal dialogs, behind an interface so that tests can answer them.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
     /// An information box with Yes and Cancel; true on Yes.
     virtual bool confirm(QWidget* parent, const QString& text) = 0;
+    /// A question box with Yes and No; true on Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+    /// The platform's file dialog; the chosen file, or nothing when cancelled. It never asks
+    /// about replacing a file itself.
+    virtual std::optional<QString> chooseFile(QWidget* parent, const FileDialogSpec& spec) = 0;
     /// An information box with a single OK.
     virtual void inform(QWidget* parent, const QString& text, const QString& title) = 0;
     /// A plain message box, as used for failures.
@@ -25,6 +43,8 @@ public:
 class QtDialogs : public Dialogs {
 public:
     bool confirm(QWidget* parent, const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& text) override;
+    std::optional<QString> chooseFile(QWidget* parent, const FileDialogSpec& spec) override;
     void inform(QWidget* parent, const QString& text, const QString& title) override;
     void message(QWidget* parent, const QString& text) override;
     void runModal(QDialog& dialog) override;

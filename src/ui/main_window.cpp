@@ -18,6 +18,7 @@
 #include "ui/piano_key_filter.h"
 #include "ui/piano_panel.h"
 #include "ui/port_panel.h"
+#include "ui/qt_file_store.h"
 #include "ui/region_frame.h"
 #include "ui/serial_panel.h"
 #include "ui/serial_setup_dialog.h"
@@ -84,14 +85,15 @@ struct MainWindow::Views {
           piano(*window.m_pianoPanel, *window.m_slotsPanel),
           serialPanel(*window.m_serialPanel),
           serialPort(serialDevice, serialPanel),
-          serial(serialPort, serialPanel)
+          serial(serialPort, serialPanel),
+          fileChooser(dialogs, window)
     {
     }
 
     SessionControls controls(SlotsPanel& slotsPanel)
     {
         return {ports, kana, slotsPanel, performance, voice, phrases, phrases, sound, buttons, serial, errors,
-                melody, piano, random, clock, serialPort, serialPanel};
+                melody, piano, random, clock, serialPort, serialPanel, fileChooser, fileStore};
     }
 
     PortPanelView ports;
@@ -110,6 +112,8 @@ struct MainWindow::Views {
     SerialPanelView serialPanel;
     PortWithLamp serialPort;  // every open and close of the port goes through it, for the lamp
     SerialOutput serial;
+    DialogFileChooser fileChooser;
+    QtFileStore fileStore;
 };
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs)
@@ -190,14 +194,15 @@ void MainWindow::placeRegions()
 
 void MainWindow::buildMenu()
 {
+    Session& s = *m_session;
     // menu           text                     objectName  command
     buildMainMenu(*menuBar(), {
-        {"ファイル(&F)", "新規(&N)", "N4", {}},
-        {"ファイル(&F)", "開く(&O)", "LOAD1", {}},
+        {"ファイル(&F)", "新規(&N)", "N4", [&s] { s.newProject(); }},
+        {"ファイル(&F)", "開く(&O)", "LOAD1", [&s] { s.openProject(); }},
         {"ファイル(&F)", "-", nullptr, {}},
-        {"ファイル(&F)", "名前を付けて保存(&A)", "SaveAs1", {}},
+        {"ファイル(&F)", "名前を付けて保存(&A)", "SaveAs1", [&s] { s.saveProjectAs(); }},
         {"ファイル(&F)", "-", nullptr, {}},
-        {"ファイル(&F)", "SMF出力", "smf1", {}},
+        {"ファイル(&F)", "SMF出力", "smf1", [&s] { s.exportSmf(); }},
         {"ファイル(&F)", "-", nullptr, {}},
         {"ファイル(&F)", "終了(&X)", "N1", [this] { close(); }},
         {"ツール(&T)", "SysEx送信", "SysEx1", [this] { handOverTo(m_tools.sysEx); }},

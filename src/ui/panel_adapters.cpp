@@ -15,6 +15,9 @@
 
 #include <QAbstractButton>
 
+#include <initializer_list>
+#include <stdexcept>
+
 namespace pomelux {
 
 void PortPanelView::setPortNames(const std::vector<std::string>& names) { m_panel.setPortNames(names); }
@@ -72,7 +75,56 @@ void WindowButtons::setButtonEnabled(std::string_view objectName, bool enabled)
         button->setEnabled(enabled);
 }
 
-void MessageBoxErrors::reportError(const std::exception& error) { showFailure(m_dialogs, &m_parent, error); }
+namespace {
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+struct FileDialogRow {
+    FileDialog dialog;
+    const char* objectName;
+    bool save;
+    const char* title;
+    std::initializer_list<const char*> filters;
+    const char* defaultSuffix;
+};
+
+const FileDialogRow kFileDialogs[] = {
+    // dialog                  objectName     save   title             filters                                    suffix
+    {FileDialog::SaveProject, "SaveDialog1", true, "名前を付けて保存", {"Pomelux (*.kns)"}, "kns"},
+    {FileDialog::OpenProject, "OpenDialog1", false, "開く", {"セーブデータ(*.kns)", "旧セーブデータ(*.txt)"}, "kns"},
+    {FileDialog::ExportSmf, "SaveDialog2", true, "SMF出力", {"SMF(*.mid)"}, "mid"},
+};
+
+FileDialogSpec specOf(FileDialog dialog)
+{
+    for (const FileDialogRow& row : kFileDialogs) {
+        if (row.dialog != dialog)
+            continue;
+        FileDialogSpec spec{QString::fromLatin1(row.objectName), row.save, {}, QString::fromLatin1(row.defaultSuffix),
+                            QString::fromUtf8(row.title)};
+        for (const char* filter : row.filters)
+            spec.filters << QString::fromUtf8(filter);
+        return spec;
+    }
+    throw std::logic_error("a file dialog without a row in kFileDialogs");
+}
+
+}  // namespace
+
+void MessageBoxErrors::reportError(const std::exception& error, std::string_view text)
+{
+    showFailure(m_dialogs, &m_parent, error, fromUtf8(text));
+}
+
+std::optional<std::string> DialogFileChooser::chooseFile(FileDialog dialog)
+{
+    const std::optional<QString> path = m_dialogs.chooseFile(&m_parent, specOf(dialog));
+    if (!path)
+        return std::nullopt;
+    return path->toStdString();
+}
+
+bool DialogFileChooser::confirm(std::string_view question) { return m_dialogs.askYesNo(&m_parent, fromUtf8(question)); }
 
 int MelodyPanelView::centre() const { return m_panel.centre(); }
 int MelodyPanelView::rate() const { return m_panel.rate(); }

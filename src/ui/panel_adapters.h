@@ -2,6 +2,7 @@
 
 #include "bank/phrase_controls.h"
 #include "melody/melody_controls.h"
+#include "files/file_chooser.h"
 #include "perform/continuous_controls.h"
 #include "perform/kana_controls.h"
 #include "perform/loop_locks.h"
@@ -147,7 +148,20 @@ private:
 class MessageBoxErrors : public ErrorReporter {
 public:
     MessageBoxErrors(Dialogs& dialogs, QWidget& parent) : m_dialogs(dialogs), m_parent(parent) {}
-    void reportError(const std::exception& error) override;
+    using ErrorReporter::reportError;
+    void reportError(const std::exception& error, std::string_view text) override;
+
+private:
+    Dialogs& m_dialogs;
+    QWidget& m_parent;
+};
+
+/// The menu's file dialogs (`SaveDialog1`, `OpenDialog1`, `SaveDialog2`) and questions.
+class DialogFileChooser : public FileChooser {
+public:
+    DialogFileChooser(Dialogs& dialogs, QWidget& parent) : m_dialogs(dialogs), m_parent(parent) {}
+    std::optional<std::string> chooseFile(FileDialog dialog) override;
+    bool confirm(std::string_view question) override;
 
 private:
     Dialogs& m_dialogs;

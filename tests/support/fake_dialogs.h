@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace pomelux::test {
 
@@ -16,6 +18,17 @@ public:
     {
         shown << "confirm: " + text;
         return confirmAnswer;
+    }
+    bool askYesNo(QWidget*, const QString& text) override
+    {
+        shown << "question: " + text;
+        return yesNoAnswer;
+    }
+    std::optional<QString> chooseFile(QWidget*, const FileDialogSpec& spec) override
+    {
+        shown << "file: " + spec.objectName;
+        fileDialogs.push_back(spec);
+        return chosenFile;
     }
     void inform(QWidget*, const QString& text, const QString& title) override
     {
@@ -36,6 +49,9 @@ public:
 
     QStringList shown;
     bool confirmAnswer = true;
+    bool yesNoAnswer = true;
+    std::optional<QString> chosenFile;  // nothing: every file dialog is cancelled
+    std::vector<FileDialogSpec> fileDialogs;
     std::function<void(QDialog&)> whileModal;
     std::function<void(const QString&)> whileMessage;  // runs while the message box would be up
 };

@@ -61,17 +61,21 @@ public:
     std::map<std::string, bool> disabled;
 };
 
-/// Keeps each reported failure, with what `snapshot` says of the moment it was reported.
+/// Keeps each reported failure and the text shown for it, with what `snapshot` says of the
+/// moment it was reported.
 class FakeErrors : public ErrorReporter {
 public:
-    void reportError(const std::exception& error) override
+    using ErrorReporter::reportError;
+    void reportError(const std::exception& error, std::string_view text) override
     {
         reported.push_back(error.what());
+        texts.emplace_back(text);
         if (snapshot)
             snapshot();
     }
 
     std::vector<std::string> reported;
+    std::vector<std::string> texts;
     std::function<void()> snapshot;
 };
 

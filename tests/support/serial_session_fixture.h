@@ -4,6 +4,7 @@
 #include "serial/serial_output.h"
 #include "session/session.h"
 #include "support/fake_continuous_controls.h"
+#include "support/fake_files.h"
 #include "support/fake_kana_controls.h"
 #include "support/fake_melody_controls.h"
 #include "support/fake_performance_controls.h"
@@ -70,9 +71,11 @@ protected:
     FakeSerialOutputControls output;
     SerialOutput serial{serialPort, output};
     FakeReceiveControls receive;
+    FakeFileChooser fileChooser;
+    FakeFileStore fileStore;
     Session session{midi, pacer,
                     {ports, kana, slotControls, performance, voice, phrases, continuous, sound, buttons, serial,
-                     errors, melody, piano, random, clock, serialPort, receive}};
+                     errors, melody, piano, random, clock, serialPort, receive, fileChooser, fileStore}};
 };
 
 }  // namespace pomelux::test

@@ -2,6 +2,7 @@
 
 #include "session/session.h"
 #include "support/fake_continuous_controls.h"
+#include "support/fake_files.h"
 #include "support/fake_kana_controls.h"
 #include "support/fake_melody_controls.h"
 #include "support/fake_performance_controls.h"
@@ -50,13 +51,16 @@ protected:
     ManualClock clock;
     FakeSerialPort serialPort{[this] { return pacer.now(); }};
     FakeReceiveControls receive;
+    FakeFileChooser fileChooser;
+    FakeFileStore fileStore;
 
     /// Every view as the fixture's fakes, for a session of a test's own; `slots` stands in for
     /// the slot controls when given.
     SessionControls controls(SlotControls* slots = nullptr)
     {
         return {ports,  kana,   slots ? *slots : slotControls, performance, voice, phrases, continuous, sound,
-                buttons, serial, errors, melody, piano, random, clock, serialPort, receive};
+                buttons, serial, errors, melody, piano, random, clock, serialPort, receive, fileChooser,
+                fileStore};
     }
 
     Session session{midi, pacer, controls()};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pomelux {
+
+/// The file dialogs of the menu "ファイル(&F)".
+enum class FileDialog {
+    SaveProject,  // "名前を付けて保存(&A)"
+    OpenProject,  // "開く(&O)"
+    ExportSmf,    // "SMF出力"
+};
+
+/// The window's file dialogs, and the question asked before a file is replaced.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+
+    /// The file chosen in `dialog`; nothing when the user cancelled.
+    virtual std::optional<std::string> chooseFile(FileDialog dialog) = 0;
+
+    /// Asks `question` with the buttons Yes and No; true on Yes.
+    virtual bool confirm(std::string_view question) = 0;
+};
+
+}  // namespace pomelux

@@ -1,0 +1,259 @@
+#include "files/project_file.h"
+#include "files/smf_writer.h"
+#include "score/kana_table.h"
+#include "support/project_lines.h"
+#include "support/session_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace pomelux::test {
+namespace {
+
+using ::testing::ElementsAre;
+using Bytes = std::vector<std::uint8_t>;
+using Field = ProjectLines::Field;
+using Names = std::vector<std::string>;
+
+const Bytes kEarlierFile{'o', 'l', 'd'};
+
+class FileCommands : public SessionTest {
+protected:
+    /// Phrase k holds the syllables of the kana buttons, registered from the Score.
+    void registerKana(int k, std::initializer_list<int> kanaButtons)
+    {
+        session.clearScore();
+        for (int button : kanaButtons)
+            session.pressKana(*kanaByButton(button));
+        phrases.selected = k;
+        session.registerPhrase();
+    }
+
+    /// Two phrases registered, one syllable in the Score, the lyric list filled.
+    void fillEverything()
+    {
+        registerKana(1, {6, 11});    // か さ
+        registerKana(10, {1, 46});   // あ ん
+        slotControls.setPhraseGap(40);
+        registerKana(3, {47});       // きゃ, PhraseGap 40
+        session.clearScore();
+        session.pressKana(*kanaByButton(2));
+        session.refreshLyricList();
+        phrases.selected = 5;
+        slotControls.changes.clear();
+        fileChooser.asked.clear();
+    }
+};
+
+struct WriteCommand {
+    const char* name;
+    void (Session::*run)();
+    const char* dialog;
+    Bytes (*content)(const PhraseBank&);
+    const char* failureText;
+};
+
+const WriteCommand kWriteCommands[] = {
+    // command        run                      dialog         content            failure
+    {"save", &Session::saveProjectAs, "SaveDialog1", writeProjectFile, "書き込みエラー！"},
+    {"SMF", &Session::exportSmf, "SaveDialog2", writeSmf, "エラー！"},
+};
+
+TEST_F(FileCommands, SaveAndExportAskBeforeReplacingAFileAndOnlyThen)
+{
+    fillEverything();
+    const struct {
+        const char* what;
+        std::optional<std::string> chosen;
+        bool answer;
+        Names asked;
+        bool written;
+    } cases[] = {
+        // what               chosen      answer  asked                                  written
+        {"cancelled", std::nullopt, true, {"dialog"}, false},
+        {"a new name", "new", false, {"dialog"}, true},
+        {"replace: no", "earlier", false, {"dialog", "上書きしますか？"}, false},
+        {"replace: yes", "earlier", true, {"dialog", "上書きしますか？"}, true},
+    };
+    for (const WriteCommand& command : kWriteCommands) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(command.name) + ", " + c.what);
+            fileStore.files = {{"earlier", kEarlierFile}};
+            fileChooser.asked.clear();
+            fileChooser.chosen = c.chosen;
+            fileChooser.answer = c.answer;
+            (session.*command.run)();
+
+            Names asked = c.asked;
+            asked.front() = command.dialog;
+            EXPECT_EQ(fileChooser.asked, asked);
+            const std::string target = c.chosen.value_or("earlier");
+            if (c.written) {
+                EXPECT_EQ(fileStore.files.at(target), command.content(session.bank()));
+            } else {
+                EXPECT_EQ(fileStore.files.size(), 1u);
+                EXPECT_EQ(fileStore.files.at("earlier"), kEarlierFile);
+            }
+        }
+    }
+    EXPECT_TRUE(errors.reported.empty());
+}
+
+TEST_F(FileCommands, AFailedWriteShowsItsCommandsTextAndChangesNothing)
+{
+    fillEverything();
+    const PhraseBank before = session.bank();
+    fileStore.failWrites = true;
+    fileChooser.chosen = "earlier";
+    for (const WriteCommand& command : kWriteCommands) {
+        fileStore.files = {{"earlier", kEarlierFile}};
+        errors.texts.clear();
+        (session.*command.run)();
+        EXPECT_THAT(errors.texts, ElementsAre(command.failureText)) << command.name;
+        EXPECT_EQ(fileStore.files.at("earlier"), kEarlierFile);
+        EXPECT_EQ(bankDifference(session.bank(), before), "");
+    }
+
+    fileStore.failWrites = false;
+    errors.texts.clear();
+    session.bank().entry(2)[0].Kana = "한";  // no such character in code page 932
+    session.saveProjectAs();
+    EXPECT_THAT(errors.texts, ElementsAre("書き込みエラー！"));
+    EXPECT_EQ(fileStore.files.at("earlier"), kEarlierFile);
+}
+
+TEST_F(FileCommands, OpenEmptiesTheScoreAndTheLyricListBeforeItsDialogAlsoWhenCancelled)
+{
+    fillEverything();
+    const PhraseBank before = session.bank();
+    const auto boxes = phrases.boxes;
+    std::string displayAtDialog = "not asked", listAtDialog;
+    int countAtDialog = -1;
+    fileChooser.whileOpen = [&] {
+        displayAtDialog = kana.display;
+        listAtDialog = phrases.list;
+        countAtDialog = session.state().score.count();
+    };
+    session.openProject();
+
+    EXPECT_THAT(fileChooser.asked, ElementsAre("OpenDialog1"));
+    EXPECT_EQ(displayAtDialog, "");
+    EXPECT_EQ(listAtDialog, "");
+    EXPECT_EQ(countAtDialog, 0);
+    EXPECT_EQ(session.state().score.slot(1).ScoreText, "");
+    EXPECT_EQ(session.state().score.slot(1).PhonemeCode, 0);
+    EXPECT_EQ(phrases.boxes, boxes);
+    EXPECT_EQ(bankDifference(session.bank(), before), "");
+    EXPECT_TRUE(slotControls.changes.empty()) << "the slot controls keep their positions";
+    EXPECT_TRUE(errors.reported.empty());
+}
+
+TEST_F(FileCommands, OpenReplacesTheBankAndEveryLyricBoxAndLeavesTheRest)
+{
+    fillEverything();
+    session.bank().entry(10)[PhraseBank::kPhraseGapRecord].Gap = 66;
+    ProjectLines lines;
+    lines.at(2, Field::SyllableCount) = "2";
+    lines.at(2, Field::Kana, 0) = "\x82\xA9";  // か
+    lines.at(2, Field::PhonemeCode, 0) = "5";
+    lines.at(2, Field::Kana, 1) = "\x83\x94";  // ヴ, which no kana button has
+    lines.at(2, Field::PhonemeCode, 1) = "300";
+    lines.at(2, Field::PitchStep, 1) = "12";
+    fileStore.files["song.kns"] = lines.bytes();
+    fileChooser.chosen = "song.kns";
+    session.openProject();
+
+    EXPECT_TRUE(errors.reported.empty());
+    EXPECT_EQ(phrases.boxes[1], "かヴ");
+    for (int k : {1, 3, 10})
+        EXPECT_EQ(phrases.boxes[static_cast<std::size_t>(k - 1)], "") << "phrase " << k << " was replaced too";
+    const PhraseEntry& two = session.bank().entry(2);
+    EXPECT_EQ(session.bank().syllableCount(2), 2);
+    EXPECT_EQ(two[1].PhonemeCode, 44);
+    EXPECT_EQ(two[1].PitchStep, 12);
+    EXPECT_EQ(session.bank().syllableCount(1), 0);
+    EXPECT_EQ(session.bank().phraseGap(3), 0);
+    EXPECT_EQ(session.bank().phraseGap(10), 66) << "phrase 10's PhraseGap is not in the file";
+    EXPECT_EQ(phrases.list, "") << "the list shows the new lyrics only once refreshed";
+    EXPECT_EQ(phrases.selected, 5);
+    EXPECT_EQ(session.state().score.count(), 0);
+    EXPECT_TRUE(slotControls.changes.empty());
+}
+
+TEST_F(FileCommands, AFailedOpenLeavesTheBankAndTheLyricBoxesAsTheyWere)
+{
+    fillEverything();
+    const PhraseBank before = session.bank();
+    const auto boxes = phrases.boxes;
+    ProjectLines truncated;
+    truncated.at(1, Field::SyllableCount) = "3";
+    truncated.lines.pop_back();
+    ProjectLines highCode;
+    highCode.at(7, Field::PhonemeCode, 4) = "200";
+    ProjectLines longPhrase;
+    longPhrase.at(9, Field::SyllableCount) = "11";
+    ProjectLines notShiftJis;
+    notShiftJis.at(6, Field::Kana, 0) = "\x82";
+    const std::pair<const char*, std::optional<Bytes>> cases[] = {
+        {"518 lines", truncated.bytes()},
+        {"PhonemeCode 200", highCode.bytes()},
+        {"11 syllables", longPhrase.bytes()},
+        {"a cut Shift-JIS character", notShiftJis.bytes()},
+        {"no such file", std::nullopt},
+    };
+    fileChooser.chosen = "song.kns";
+    for (const auto& [what, file] : cases) {
+        SCOPED_TRACE(what);
+        fileStore.files.clear();
+        if (file)
+            fileStore.files["song.kns"] = *file;
+        errors.texts.clear();
+        session.openProject();
+        EXPECT_THAT(errors.texts, ElementsAre("読み込みエラー！"));
+        EXPECT_EQ(bankDifference(session.bank(), before), "");
+        EXPECT_EQ(phrases.boxes, boxes);
+        EXPECT_EQ(session.state().score.count(), 0);
+        EXPECT_EQ(phrases.list, "");
+    }
+}
+
+TEST_F(FileCommands, NewEmptiesTheScoreTheLyricsAndTheWholeBankWithoutAQuestion)
+{
+    fillEverything();
+    session.bank().entry(10)[PhraseBank::kPhraseGapRecord].Gap = 66;
+    session.newProject();
+
+    EXPECT_TRUE(fileChooser.asked.empty());
+    EXPECT_EQ(kana.display, "");
+    EXPECT_EQ(phrases.list, "");
+    EXPECT_EQ(phrases.boxes, (std::array<std::string, 10>{}));
+    EXPECT_EQ(session.state().score.count(), 0);
+    EXPECT_EQ(session.state().score.slot(1).ScoreText, "");
+    EXPECT_EQ(session.state().score.slot(1).PhonemeCode, 0);
+    EXPECT_EQ(bankDifference(session.bank(), PhraseBank{}), "") << "pitch, length and gap 0, phrase 10's PhraseGap too";
+    EXPECT_TRUE(slotControls.changes.empty());
+    EXPECT_EQ(phrases.selected, 5);
+}
+
+TEST_F(FileCommands, ExportOfABankWithoutSyllablesShowsNoDialog)
+{
+    registerKana(4, {});
+    session.bank().entry(4)[PhraseBank::kPhraseGapRecord].Gap = 20;
+    fileChooser.chosen = "song.mid";
+    session.exportSmf();
+    EXPECT_TRUE(fileChooser.asked.empty());
+    EXPECT_TRUE(fileStore.files.empty());
+    EXPECT_TRUE(errors.reported.empty());
+}
+
+TEST_F(FileCommands, ExportWritesTheBankAsItWasBeforeTheDialogOpened)
+{
+    registerKana(1, {6, 11});
+    const Bytes expected = writeSmf(session.bank());
+    fileChooser.whileOpen = [this] { session.erasePhrase(1); };
+    fileChooser.chosen = "song.mid";
+    session.exportSmf();
+    EXPECT_EQ(fileStore.files.at("song.mid"), expected);
+}
+
+}  // namespace
+}  // namespace pomelux::test

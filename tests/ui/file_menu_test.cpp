@@ -1,0 +1,340 @@
+// The menu "ファイル(&F)" on the real window, writing to and reading from a temporary directory
+// through the real file store; the file dialogs and message boxes are answered by FakeDialogs.
+
+#include "files/file_store.h"
+#include "files/project_file.h"
+#include "score/slot_controls.h"
+#include "support/main_window_fixture.h"
+#include "support/project_lines.h"
+#include "ui/panel_adapters.h"
+#include "ui/qt_file_store.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace pomelux::test {
+namespace {
+
+using ::testing::ElementsAre;
+using Bytes = std::vector<std::uint8_t>;
+
+const char* const kLyricBoxes[] = {"Edit4", "Edit5", "Edit6", "Edit7", "Edit8",
+                                   "Edit9", "Edit10", "Edit11", "Edit12", "Edit13"};
+
+Bytes contents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+/// Writes beyond `bytes` into any file fail for as long as it lives, as on a full disk (the test's
+/// own output too, where it goes to a file rather than to ctest's pipe).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);  // a failing write, not a killed process
+        const rlimit limit{bytes, m_saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = SIG_DFL;
+};
+
+class FileMenu : public MainWindowTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+    QStringList filesInDirectory() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    void trigger(const char* item)
+    {
+        dialogs.shown.clear();
+        window->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    }
+
+    /// The worked example of the SMF: あ い with PhraseGap 20 as phrase 1, か as phrase 2.
+    void registerTwoPhrases()
+    {
+        SlotControls& controls = window->slotControls();
+        click("Button1");
+        click("Button2");
+        const int positions[][3] = {{24, 96, 10}, {22, 200, 0}};  // pitch, length, gap
+        for (int i = 1; i <= 2; ++i) {
+            controls.setPitch(i, positions[i - 1][0]);
+            controls.setLength(i, positions[i - 1][1]);
+            controls.setGap(i, positions[i - 1][2]);
+        }
+        controls.setPhraseGap(20);
+        click("Button122");
+        click("Button118");
+        click("Button6");
+        controls.setPitch(1, 36);
+        controls.setLength(1, 384);
+        controls.setGap(1, 5);
+        click("Button122");
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FileMenu, SaveAsWritesTheBankAndAsksOnceBeforeReplacingAFile)
+{
+    registerTwoPhrases();
+    const QString song = path("song.kns");
+    dialogs.chosenFile = song;
+    trigger("SaveAs1");
+    EXPECT_EQ(dialogs.shown, QStringList{"file: SaveDialog1"});
+    const Bytes first = contents(song);
+    EXPECT_EQ(first, writeProjectFile(window->session().bank()));
+    EXPECT_EQ(splitCrLf(first).size(), 519u);
+
+    click("Button140");  // phrase 1 erased: the next save differs
+    dialogs.yesNoAnswer = false;
+    trigger("SaveAs1");
+    EXPECT_EQ(dialogs.shown, (QStringList{"file: SaveDialog1", "question: 上書きしますか？"}));
+    EXPECT_EQ(contents(song), first);
+
+    dialogs.yesNoAnswer = true;
+    trigger("SaveAs1");
+    EXPECT_EQ(contents(song), writeProjectFile(window->session().bank()));
+    EXPECT_NE(contents(song), first);
+    EXPECT_EQ(filesInDirectory(), QStringList{"song.kns"}) << "no temporary file stays behind";
+}
+
+TEST_F(FileMenu, OpenShowsTheLoadedLyricsAndNewEmptiesThemAgain)
+{
+    registerTwoPhrases();
+    dialogs.chosenFile = path("song.kns");
+    trigger("SaveAs1");
+    click("Button124");  // the lyric list shows the two phrases
+    trigger("N4");
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << "new asks nothing";
+    for (const char* box : kLyricBoxes)
+        EXPECT_EQ(text(box), "") << box;
+    EXPECT_EQ(find<QPlainTextEdit>("Memo1")->toPlainText(), "");
+
+    click("Button6");
+    trigger("LOAD1");
+    EXPECT_EQ(dialogs.shown, QStringList{"file: OpenDialog1"});
+    EXPECT_EQ(text("Edit4"), QStringLiteral("あい"));
+    EXPECT_EQ(text("Edit5"), QStringLiteral("か"));
+    EXPECT_EQ(text("Edit1"), "") << "the Score was emptied before the dialog";
+    EXPECT_EQ(window->session().state().score.count(), 0);
+
+    dialogs.chosenFile.reset();
+    click("Button6");
+    click("Button124");
+    trigger("LOAD1");
+    EXPECT_EQ(text("Edit1"), "") << "cancelled, the Score is empty all the same";
+    EXPECT_EQ(find<QPlainTextEdit>("Memo1")->toPlainText(), "");
+    EXPECT_EQ(text("Edit4"), QStringLiteral("あい"));
+}
+
+TEST_F(FileMenu, AFileThatFailsHalfWayShowsReadErrorAndChangesNoLyricBox)
+{
+    registerTwoPhrases();
+    ProjectLines lines;
+    lines.at(1, ProjectLines::Field::SyllableCount) = "1";
+    lines.at(1, ProjectLines::Field::Kana) = "\x82\xA4";  // う
+    lines.lines.pop_back();
+    const Bytes bytes = lines.bytes();
+    writeFile(path("short.kns"), QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    const PhraseBank before = window->session().bank();
+
+    for (const char* name : {"short.kns", "missing.kns"}) {
+        dialogs.chosenFile = path(name);
+        trigger("LOAD1");
+        EXPECT_EQ(dialogs.shown, (QStringList{"file: OpenDialog1", "message: 読み込みエラー！"})) << name;
+        EXPECT_EQ(text("Edit4"), QStringLiteral("あい")) << name;
+        EXPECT_EQ(bankDifference(window->session().bank(), before), "") << name;
+    }
+}
+
+// QSaveFile writes beside the target and renames over it only once every byte is on disk: a
+// full disk fails the commit, after the open went through.
+TEST_F(FileMenu, ASaveOrExportThatFailsLeavesTheEarlierFileWhole)
+{
+    registerTwoPhrases();
+    const struct {
+        const char* item;
+        const char* name;
+        const char* failure;
+    } commands[] = {{"SaveAs1", "song.kns", "message: 書き込みエラー！"}, {"smf1", "song.mid", "message: エラー！"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.item);
+        const QString target = path(command.name);
+        dialogs.chosenFile = target;
+        trigger(command.item);
+        const Bytes earlier = contents(target);
+        ASSERT_GT(earlier.size(), 64u);
+        click("Button141");  // phrase 2 erased: the file would change
+        {
+            const FileSizeLimit fullDisk(64);
+            trigger(command.item);
+        }
+        EXPECT_EQ(dialogs.shown.last(), command.failure);
+        EXPECT_EQ(contents(target), earlier);
+
+        dialogs.chosenFile = path("no such directory/") + command.name;
+        trigger(command.item);
+        EXPECT_EQ(dialogs.shown.last(), command.failure) << "a file that cannot be created";
+        registerTwoPhrases();
+    }
+    EXPECT_EQ(filesInDirectory(), (QStringList{"song.kns", "song.mid"}));
+}
+
+TEST_F(FileMenu, AnExportReadsBackInAnIndependentReader)
+{
+    const QString midicsv = QStandardPaths::findExecutable(QStringLiteral("midicsv"));
+    if (midicsv.isEmpty())
+        GTEST_SKIP() << "midicsv is not installed (scripts/setup.sh --test installs it): no independent SMF reader";
+    registerTwoPhrases();
+    const QString song = path("song.mid");
+    dialogs.chosenFile = song;
+    trigger("smf1");
+    EXPECT_EQ(dialogs.shown, QStringList{"file: SaveDialog2"});
+    EXPECT_EQ(contents(song).size(), 106u) << "the worked example";
+
+    QProcess reader;
+    reader.start(midicsv, {song});
+    ASSERT_TRUE(reader.waitForFinished(10000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QStringList csv = QString::fromLatin1(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(csv, (QStringList{
+                       // track, tick, event
+                       "0, 0, Header, 1, 2, 96",
+                       "1, 0, Start_track",
+                       "1, 0, Tempo, 500000",
+                       "1, 0, End_track",
+                       "2, 0, Start_track",
+                       "2, 0, System_exclusive, 8, 67, 121, 9, 17, 10, 0, 0, 247",
+                       "2, 0, Note_on_c, 0, 72, 127",
+                       "2, 96, Note_off_c, 0, 72, 0",
+                       "2, 96, System_exclusive, 8, 67, 121, 9, 17, 10, 0, 1, 247",
+                       "2, 106, Note_on_c, 0, 74, 127",
+                       "2, 306, Note_off_c, 0, 74, 0",
+                       "2, 306, System_exclusive, 8, 67, 121, 9, 17, 10, 0, 5, 247",
+                       "2, 326, Note_on_c, 0, 60, 127",
+                       "2, 710, Note_off_c, 0, 60, 0",
+                       "2, 710, End_track",
+                       "0, 0, End_of_file",
+                   }));
+}
+
+TEST_F(FileMenu, AnEmptyBankExportsNothingAndShowsNoDialog)
+{
+    dialogs.chosenFile = path("song.mid");
+    trigger("smf1");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(filesInDirectory().isEmpty());
+}
+
+/// Runs `inspect` on the real file dialog once it is up; `inspect` closes it.
+std::optional<QString> withFileDialog(FileDialog which, const std::function<void(QFileDialog&)>& inspect)
+{
+    QtDialogs dialogs;
+    QWidget parent;
+    DialogFileChooser chooser(dialogs, parent);
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog && !seen) {
+            seen = true;
+            inspect(*dialog);
+        }
+    });
+    poll.start(1);
+    const std::optional<std::string> chosen = chooser.chooseFile(which);
+    EXPECT_TRUE(seen);
+    if (!chosen)
+        return std::nullopt;
+    return QString::fromStdString(*chosen);
+}
+
+TEST(FileDialogs, AreQtDialogsWithTheDesignedFiltersAndSuffixesThatNeverAskThemselves)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("old.kns"), "0\r\n");
+    const struct {
+        FileDialog which;
+        const char* objectName;
+        QFileDialog::AcceptMode mode;
+        QStringList filters;
+        const char* typed;
+        const char* chosen;
+    } cases[] = {
+        // dialog                  objectName     mode                     filters                       typed  chosen
+        {FileDialog::SaveProject, "SaveDialog1", QFileDialog::AcceptSave, {"Pomelux (*.kns)"}, "song", "song.kns"},
+        {FileDialog::OpenProject, "OpenDialog1", QFileDialog::AcceptOpen,
+         {"セーブデータ(*.kns)", "旧セーブデータ(*.txt)"}, "old", "old.kns"},
+        {FileDialog::ExportSmf, "SaveDialog2", QFileDialog::AcceptSave, {"SMF(*.mid)"}, "song", "song.mid"},
+        {FileDialog::SaveProject, "SaveDialog1", QFileDialog::AcceptSave, {"Pomelux (*.kns)"}, "old", "old.kns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const auto chosen = withFileDialog(c.which, [&](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), c.objectName);
+            EXPECT_EQ(dialog.acceptMode(), c.mode);
+            EXPECT_EQ(dialog.nameFilters(), c.filters);
+            EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+            dialog.setDirectory(dir.path());
+            dialog.selectFile(QString::fromUtf8(c.typed));
+            static_cast<QDialog&>(dialog).accept();  // as the accept button does
+        });
+        EXPECT_EQ(chosen, dir.filePath(QString::fromUtf8(c.chosen))) << "the default suffix, and no question of its own";
+    }
+    EXPECT_EQ(withFileDialog(FileDialog::ExportSmf, [](QFileDialog& dialog) { dialog.reject(); }), std::nullopt);
+}
+
+TEST(QtFileStoreTest, ReadsNoMoreThanItsLimitAndTellsADanglingLinkExists)
+{
+    QTemporaryDir dir;
+    QtFileStore store;
+    writeFile(dir.filePath("ten"), "0123456789");
+    EXPECT_EQ(store.read(dir.filePath("ten").toStdString(), 10).size(), 10u);
+    EXPECT_THROW(store.read(dir.filePath("ten").toStdString(), 9), FileError);
+    EXPECT_THROW(store.read("/dev/zero", 1000), FileError) << "a file that never ends";
+    EXPECT_THROW(store.read(dir.filePath("missing").toStdString(), 1000), FileError);
+
+    ASSERT_TRUE(QFile::link(dir.filePath("missing"), dir.filePath("link")));
+    EXPECT_TRUE(store.exists(dir.filePath("link").toStdString()));
+    EXPECT_FALSE(store.exists(dir.filePath("missing").toStdString()));
+}
+
+}  // namespace
+}  // namespace pomelux::test
