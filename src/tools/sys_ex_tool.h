@@ -1,12 +1,12 @@
 #pragma once
 
 #include "midi/midi_link.h"
+#include "midi/midi_out.h"
 #include "tools/packed_midi_command.h"
 #include "tools/sys_ex_tool_fields.h"
 
 namespace pomelux {
 
-class MidiOut;
 class Pacer;
 
 /// The SysEx tool's commands on a port of its own: the direct command, the program-change and
@@ -16,6 +16,8 @@ class SysExTool {
 public:
     SysExTool(MidiOut& out, Pacer& pacer, SysExToolFields& fields);
 
+    /// The output ports as they are now; index k is what choosePort(k) and connectPort open.
+    std::vector<std::string> portNames() { return m_out.portNames(); }
     /// The port list's selection moved to `index` (−1: text of the user's own).
     void choosePort(int index) { m_ToolPortIndex = index; }
     int chosenPort() const { return m_ToolPortIndex; }
