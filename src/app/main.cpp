@@ -4,7 +4,9 @@
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "devices/qt_pacer.h"
-#include "ui/tool_dialogs.h"
+#include "ui/midi_player_dialog.h"
+#include "ui/sys_ex_tool_dialog.h"
+#include "tools/player_clock.h"
 
 #include <QFont>
 
@@ -28,13 +30,19 @@ int main(int argc, char** argv)
 
     pomelux::SystemMidiOut midiOut;
     pomelux::QtPacer pacer;
+    // Each tool uses the device by its own means: a port, and for the SysEx tool a pacer whose
+    // waits never join a performance's timeline, of its own.
+    pomelux::SystemMidiOut sysExOut;
+    pomelux::QtPacer sysExPacer;
+    pomelux::SystemMidiOut playerOut;
+    pomelux::SteadyPlayerClock playerClock;
     pomelux::QtDialogs dialogs;
 
     // The window first, then the three dialogs, all alive until the program ends.
     pomelux::MainWindow window(midiOut, pacer, dialogs);
     pomelux::AboutBox about(&window);
-    pomelux::ToolDialog sysExTool("TAboutBox1", QStringLiteral("SysEx送信"), &window);
-    pomelux::ToolDialog player("TAboutBox2", QStringLiteral("MIDI再生"), &window);
+    pomelux::SysExToolDialog sysExTool(sysExOut, sysExPacer, dialogs, &window);
+    pomelux::MidiPlayerDialog player(playerOut, playerClock, dialogs, &window);
     window.setToolDialogs({&about, &sysExTool, &player});
 
     window.show();

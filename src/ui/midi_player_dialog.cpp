@@ -1,0 +1,196 @@
+#include "ui/midi_player_dialog.h"
+
+#include "ui/dialogs.h"
+#include "ui/guard.h"
+#include "ui/widgets.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace pomelux {
+
+namespace {
+
+constexpr const char* kNote[] = {
+    "【MIDI再生について】",
+    "当ソフトではMIDIデバイス（音源）の変更は",
+    "出来ません。",
+    "変更する場合は『MIDIせれくたー』等のフリ",
+    "ーソフトを御使用ください。",
+};
+
+// The player's buttons are coloured: a green triangle plays, a red square stops. Qt greys the
+// icon of a disabled button by itself.
+QIcon playerIcon(bool play)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::black);
+    if (play) {
+        painter.setBrush(QColor(0, 170, 0));
+        painter.drawPolygon(QPolygon({{5, 3}, {17, 10}, {5, 17}}));
+    } else {
+        painter.setBrush(QColor(210, 0, 0));
+        painter.drawRect(4, 4, 12, 12);
+    }
+    return QIcon(pixmap);
+}
+
+QString chooseMidiFile(QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("SMF(*.mid)"));
+}
+
+}  // namespace
+
+MidiPlayerDialog::MidiPlayerDialog(MidiOut& out, PlayerClock& clock, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_dialogs(dialogs), m_player(out, clock), m_chooseFile(chooseMidiFile)
+{
+    setObjectName(QStringLiteral("TAboutBox2"));
+    setWindowTitle(QStringLiteral("MIDI再生"));
+    setFixedSize(380, 290);
+
+    auto* caption = new QLabel(QStringLiteral("使用されるデバイス"), this);
+    caption->setGeometry(10, 12, 130, 24);
+    m_device = makeChild<QLineEdit>(this, "Edit1", {140, 12, 230, 24});
+    m_device->setReadOnly(true);
+    m_device->setAccessibleName(QStringLiteral("使用されるデバイス"));
+    m_device->setText(QString::fromStdString(m_player.deviceName()).left(kLongestDeviceName));
+
+    auto* open = makeChild<QPushButton>(this, "Button1", {10, 50, 80, 30}, QStringLiteral("開く"));
+    open->setAutoDefault(false);
+    connect(open, &QPushButton::clicked, this, &MidiPlayerDialog::chooseAndOpen);
+
+    auto* media = makeChild<QFrame>(this, "MediaPlayer1", {100, 50, 64, 30});
+    struct ButtonRow {
+        const char* objectName;
+        int x;
+        bool play;
+        const char* name;
+        void (MidiPlayerDialog::*clicked)();
+    };
+    // objectName  x   play   accessible name  click
+    const ButtonRow rows[] = {
+        {"btPlay", 0, true, "再生", &MidiPlayerDialog::playClicked},
+        {"btStop", 32, false, "停止", &MidiPlayerDialog::stopClicked},
+    };
+    for (const ButtonRow& row : rows) {
+        auto* button = makeChild<QToolButton>(media, row.objectName, {row.x, 0, 32, 30});
+        button->setIcon(playerIcon(row.play));
+        button->setIconSize({20, 20});
+        button->setAccessibleName(QString::fromUtf8(row.name));
+        button->setToolTip(QString::fromUtf8(row.name));
+        button->setEnabled(false);
+        connect(button, &QToolButton::clicked, this, row.clicked);
+        (row.play ? m_play : m_stop) = button;
+    }
+
+    m_repeat = makeChild<QCheckBox>(this, "CheckBox1", {180, 54, 100, 24}, QStringLiteral("リピート"));
+
+    auto* memo = makeChild<QPlainTextEdit>(this, "Memo1", {10, 92, 360, 140});
+    QStringList lines;
+    for (const char* line : kNote)
+        lines << QString::fromUtf8(line);
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+    memo->setReadOnly(true);
+    memo->setAccessibleName(QStringLiteral("MIDI再生について"));
+
+    auto* done = makeChild<QPushButton>(this, "OKButton", {150, 246, 80, 32}, QStringLiteral("終了"));
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, this, &MidiPlayerDialog::finish);
+
+    // The report comes from the player's thread; the dialog takes it on its own.
+    m_player.onEnd([this](MidiFilePlayer::Outcome outcome, std::uint64_t playback) {
+        QMetaObject::invokeMethod(
+            this, [this, outcome, playback] { playbackEnded(outcome, playback); }, Qt::QueuedConnection);
+    });
+}
+
+MidiPlayerDialog::~MidiPlayerDialog()
+{
+    // The player's thread reports to this dialog: it ends while the dialog is still whole.
+    m_player.close();
+}
+
+void MidiPlayerDialog::enableButtons(bool play, bool stop)
+{
+    m_play->setEnabled(play);
+    m_stop->setEnabled(stop);
+}
+
+void MidiPlayerDialog::chooseAndOpen()
+{
+    const QString path = m_chooseFile(this);
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+void MidiPlayerDialog::openFile(const QString& path)
+{
+    guarded(m_dialogs, this, [&] {
+        // Read before the file open now is closed: a file that cannot be played changes nothing.
+        MidiSchedule schedule = tempoMapped(SmfReader::readFile(QFile::encodeName(path).toStdString()));
+        m_player.open(std::move(schedule));
+        enableButtons(true, false);
+    });
+}
+
+void MidiPlayerDialog::playClicked()
+{
+    guarded(m_dialogs, this, [&] {
+        enableButtons(false, true);
+        m_player.play();
+    });
+}
+
+void MidiPlayerDialog::stopClicked()
+{
+    guarded(m_dialogs, this, [&] {
+        m_repeat->setChecked(false);
+        m_player.rewind();
+        enableButtons(true, false);
+        m_player.stop();
+    });
+}
+
+void MidiPlayerDialog::playbackEnded(MidiFilePlayer::Outcome outcome, std::uint64_t playback)
+{
+    // A report about an earlier file, or an earlier playback of this one, is out of date.
+    if (playback != m_player.currentPlayback())
+        return;
+    guarded(m_dialogs, this, [&] {
+        if (outcome == MidiFilePlayer::Outcome::Successful && m_repeat->isChecked()) {
+            m_player.rewind();
+            m_player.play();
+        } else if (outcome == MidiFilePlayer::Outcome::Successful) {
+            enableButtons(true, false);
+        } else if (outcome == MidiFilePlayer::Outcome::Superseded) {
+            m_player.close();
+        }
+    });
+}
+
+void MidiPlayerDialog::finish()
+{
+    m_repeat->setChecked(false);
+    accept();
+}
+
+void MidiPlayerDialog::done(int result)
+{
+    enableButtons(false, false);
+    guarded(m_dialogs, this, [&] { m_player.close(); });
+    QDialog::done(result);
+}
+
+}  // namespace pomelux

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "tools/midi_file_player.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QToolButton;
+
+namespace pomelux {
+
+class Dialogs;
+
+/// `TAboutBox2`, "MIDI再生": plays a Standard MIDI File to output device 0 with play, stop and
+/// "リピート". A report of the player counts only for the playback it is about.
+class MidiPlayerDialog : public QDialog {
+    Q_OBJECT
+public:
+    /// Asks for a file to open; an empty path when the user cancels.
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    static constexpr int kLongestDeviceName = 31;
+
+    MidiPlayerDialog(MidiOut& out, PlayerClock& clock, Dialogs& dialogs, QWidget* parent);
+    ~MidiPlayerDialog() override;
+
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    MidiFilePlayer& player() { return m_player; }
+
+    /// "開く" once a file was chosen: play is enabled only when the file opened.
+    void openFile(const QString& path);
+    void done(int result) override;
+
+private:
+    void chooseAndOpen();
+    void playClicked();
+    void stopClicked();
+    void finish();
+    /// A playback ended: the report has come over from the player's thread.
+    void playbackEnded(MidiFilePlayer::Outcome outcome, std::uint64_t playback);
+    void enableButtons(bool play, bool stop);
+
+    Dialogs& m_dialogs;
+    MidiFilePlayer m_player;
+    FileChooser m_chooseFile;
+    QLineEdit* m_device = nullptr;
+    QToolButton* m_play = nullptr;
+    QToolButton* m_stop = nullptr;
+    QCheckBox* m_repeat = nullptr;
+};
+
+}  // namespace pomelux

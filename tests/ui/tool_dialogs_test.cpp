@@ -1,0 +1,253 @@
+#include "support/fake_dialogs.h"
+#include "support/hang_guard.h"
+#include "support/recording_midi_out.h"
+#include "support/smf_bytes.h"
+#include "support/virtual_pacer.h"
+#include "support/virtual_player_clock.h"
+#include "ui/midi_player_dialog.h"
+#include "ui/sys_ex_tool_dialog.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace pomelux::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename W = QWidget>
+W* findIn(QWidget& parent, const char* name)
+{
+    auto* found = parent.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+class SysExToolDialogTest : public ::testing::Test {
+protected:
+    QString text(const char* name) { return findIn<QLineEdit>(dialog, name)->text(); }
+    void type(const char* name, const char* text) { findIn<QLineEdit>(dialog, name)->setText(QString::fromUtf8(text)); }
+    void click(const char* name) { findIn<QAbstractButton>(dialog, name)->click(); }
+
+    VirtualPacer pacer;
+    RecordingMidiOut midi{[this] { return pacer.now(); }};
+    FakeDialogs dialogs;
+    SysExToolDialog dialog{midi, pacer, dialogs, nullptr};
+};
+
+TEST_F(SysExToolDialogTest, OpensWithItsDesignedFieldsAndInstructions)
+{
+    EXPECT_EQ(dialog.objectName(), "TAboutBox1");
+    EXPECT_EQ(dialog.windowTitle(), "SysEx送信");
+    auto* ports = findIn<QComboBox>(dialog, "ComboBox1");
+    EXPECT_EQ(ports->currentText(), "NSX-39に再接続して下さい");
+    EXPECT_EQ(ports->count(), 2);
+    const char* initial[][2] = {{"Edit1", "0D"}, {"Edit2", "0A"}, {"Edit3", "48"}, {"Edit4", "00"}, {"Edit5", "7F"},
+                                {"Edit6", ""},   {"Edit7", "00"}, {"Edit8", ""},   {"Edit10", ""},  {"Edit13", ""}};
+    for (auto [name, value] : initial)
+        EXPECT_EQ(text(name), QString::fromUtf8(value)) << name;
+    EXPECT_TRUE(findIn<QLineEdit>(dialog, "Edit1")->isReadOnly());
+    EXPECT_EQ(findIn<QLineEdit>(dialog, "Edit2")->maxLength(), 2);
+    const QStringList lines = findIn<QPlainTextEdit>(dialog, "Memo1")->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 24);
+    EXPECT_EQ(lines[0], "【操作手順】");
+    EXPECT_EQ(lines[17], "　0D 0A 48 00 **　=  コマンドスロットを実行する場合 ");
+    EXPECT_EQ(lines[23], "コマンドの詳細は、ポケットミクカスタマイズガイド参照");
+    EXPECT_EQ(findIn<QAbstractButton>(dialog, "Button3")->accessibleDescription(), "プログラムチェンジを変換");
+    EXPECT_TRUE(midi.portCalls.empty()) << "no port opens before 接続";
+}
+
+TEST_F(SysExToolDialogTest, ConnectOpensDeviceZeroUnlessAnotherIsChosen)
+{
+    click("Button2");
+    auto* ports = findIn<QComboBox>(dialog, "ComboBox1");
+    emit ports->activated(1);
+    click("Button2");
+    EXPECT_EQ(midi.portCalls, (std::vector<std::string>{"reset", "close", "open 0", "reset", "close", "open 1"}));
+}
+
+TEST_F(SysExToolDialogTest, AFieldAboveSevenFShowsTheToolsErrorAndSendsNothing)
+{
+    click("Button2");
+    click("Button1");
+    type("Edit3", "FF");
+    click("Button1");
+    EXPECT_EQ(midi.sent(), std::vector<std::string>{"F0 43 79 09 11 0D 0A 48 00 7F F7"});
+    EXPECT_EQ(dialogs.shown, QStringList{"message: エラー"});
+}
+
+TEST_F(SysExToolDialogTest, ConvertsShowsAndSoundsTheNoteOn)
+{
+    click("Button2");
+    type("Edit10", "99");
+    type("Edit11", "31");
+    type("Edit12", "7F");
+    click("Button4");
+    EXPECT_EQ(text("Edit13"), "F0 43 79 09 11 0D 04 64 62 7F F7");
+    click("Button6");
+    EXPECT_EQ(text("Edit13"), "F0 43 79 09 11 0D 04 64 62 00 F7");
+    click("Button5");
+    EXPECT_EQ(midi.sent(), (std::vector<std::string>{"F0 43 79 09 11 0D 04 64 62 00 F7", "F0 43 79 09 11 0D 04 64 62 7F F7"}));
+    click("Button8");
+    EXPECT_EQ(text("Edit13"), "");
+}
+
+TEST_F(SysExToolDialogTest, EveryWayOfClosingResetsAndClosesThePort)
+{
+    for (const auto& close : std::vector<std::function<void()>>{
+             [&] { click("OKButton"); }, [&] { dialog.reject(); }, [&] { dialog.close(); }}) {
+        dialog.show();
+        click("Button2");
+        midi.portCalls.clear();
+        close();
+        EXPECT_EQ(midi.portCalls, (std::vector<std::string>{"reset", "close"}));
+        EXPECT_FALSE(midi.isOpen);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+class MidiPlayerDialogTest : public ::testing::Test {
+protected:
+    MidiPlayerDialogTest()
+    {
+        clock.setLimit(10'000);
+        write("a.mid", kExportedSmf);
+        write("bad.mid", {'M', 'T', 'h', 'd', 0, 0});
+    }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void write(const char* name, const Bytes& bytes) const
+    {
+        std::ofstream(path(name).toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    QAbstractButton* play() { return findIn<QAbstractButton>(dialog, "btPlay"); }
+    QAbstractButton* stop() { return findIn<QAbstractButton>(dialog, "btStop"); }
+    QCheckBox* repeat() { return findIn<QCheckBox>(dialog, "CheckBox1"); }
+    std::pair<bool, bool> enabled() { return {play()->isEnabled(), stop()->isEnabled()}; }
+
+    /// Lets the player's reports reach the dialog until it has parked at the clock's limit or
+    /// stopped on its own.
+    void settle()
+    {
+        HangGuard guard("the player dialog", 10s);
+        while (dialog.player().playing() && !clock.waitUntilParked(1ms))
+            QCoreApplication::processEvents();
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    QTemporaryDir dir;
+    VirtualPlayerClock clock;
+    RecordingMidiOut midi{[this] { return clock.ms(); }};
+    FakeDialogs dialogs;
+    MidiPlayerDialog dialog{midi, clock, dialogs, nullptr};
+};
+
+TEST_F(MidiPlayerDialogTest, ShowsDeviceZeroAndOffersNoButtonBeforeAFileIsOpen)
+{
+    EXPECT_EQ(dialog.windowTitle(), "MIDI再生");
+    EXPECT_EQ(findIn<QLineEdit>(dialog, "Edit1")->text(), "NSX-39 MIDI 1");
+    EXPECT_EQ(enabled(), std::make_pair(false, false));
+    EXPECT_FALSE(repeat()->isChecked());
+    EXPECT_EQ(play()->accessibleName(), "再生");
+    EXPECT_EQ(stop()->accessibleName(), "停止");
+}
+
+TEST_F(MidiPlayerDialogTest, AFileThatCannotBeReadShowsTheErrorAndEnablesNothing)
+{
+    dialog.openFile(path("bad.mid"));
+    dialog.openFile(path("missing.mid"));
+    EXPECT_EQ(dialogs.shown, (QStringList{"message: エラー！", "message: エラー！"}));
+    EXPECT_EQ(enabled(), std::make_pair(false, false));
+    EXPECT_TRUE(midi.portCalls.empty());
+}
+
+TEST_F(MidiPlayerDialogTest, OpenChoosesThroughTheChooserAndACancelChangesNothing)
+{
+    QString answer;
+    dialog.setFileChooser([&](QWidget*) { return answer; });
+    findIn<QAbstractButton>(dialog, "Button1")->click();
+    EXPECT_EQ(enabled(), std::make_pair(false, false));
+    answer = path("a.mid");
+    findIn<QAbstractButton>(dialog, "Button1")->click();
+    EXPECT_EQ(enabled(), std::make_pair(true, false));
+}
+
+TEST_F(MidiPlayerDialogTest, PlaysToTheEndAndOffersPlayAgain)
+{
+    dialog.openFile(path("a.mid"));
+    play()->click();
+    EXPECT_EQ(enabled(), std::make_pair(false, true));
+    settle();
+    EXPECT_EQ(enabled(), std::make_pair(true, false));
+    EXPECT_EQ(midi.messages.size(), kExportedSmfPlays.size());
+    EXPECT_EQ(midi.messages.back().ms, kExportedSmfEndsMs - 0) << "the last note-off";
+}
+
+TEST_F(MidiPlayerDialogTest, RepeatRestartsAtTheEndUntilStopWhichUnticksItAndSilences)
+{
+    clock.setLimit(2 * kExportedSmfEndsMs + 600);
+    dialog.openFile(path("a.mid"));
+    repeat()->setChecked(true);
+    play()->click();
+    settle();
+    ASSERT_EQ(midi.messages.size(), 2 * kExportedSmfPlays.size() + 5);
+    EXPECT_NEAR(midi.messages[kExportedSmfPlays.size()].ms, kExportedSmfEndsMs, 1e-9) << "the second pass";
+    EXPECT_NEAR(midi.messages[2 * kExportedSmfPlays.size()].ms, 2 * kExportedSmfEndsMs, 1e-9) << "the third pass";
+    EXPECT_EQ(enabled(), std::make_pair(false, true));
+    stop()->click();
+    settle();
+    EXPECT_FALSE(repeat()->isChecked());
+    EXPECT_EQ(enabled(), std::make_pair(true, false));
+    const std::vector<std::string> sent = midi.sent();
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 2, sent.end()), (std::vector<std::string>{"80 4A 00", "B0 7B 00"}));
+}
+
+TEST_F(MidiPlayerDialogTest, AReportAboutTheFileBeforeDoesNotTouchTheNewOne)
+{
+    clock.setLimit(600);
+    dialog.openFile(path("a.mid"));
+    play()->click();
+    settle();
+    dialog.openFile(path("a.mid"));  // the playback before ends superseded, reported after this open
+    settle();
+    EXPECT_TRUE(dialog.player().isOpen()) << "the superseded report closed the new file";
+    EXPECT_EQ(enabled(), std::make_pair(true, false));
+    const std::vector<std::string> sent = midi.sent();
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 2, sent.end()), (std::vector<std::string>{"80 4A 00", "B0 7B 00"}));
+}
+
+TEST_F(MidiPlayerDialogTest, ClosingTheDialogDuringPlaybackSilencesAndFreesTheDevice)
+{
+    for (bool byOk : {true, false}) {
+        dialog.show();
+        clock.setLimit(clock.ms() + 600);
+        dialog.openFile(path("a.mid"));
+        repeat()->setChecked(true);
+        play()->click();
+        settle();
+        midi.portCalls.clear();
+        byOk ? findIn<QAbstractButton>(dialog, "OKButton")->click() : dialog.reject();
+        settle();
+        EXPECT_EQ(midi.portCalls, (std::vector<std::string>{"reset", "close"}));
+        EXPECT_EQ(midi.sent().back(), "B0 7B 00");
+        EXPECT_EQ(enabled(), std::make_pair(false, false));
+        EXPECT_EQ(repeat()->isChecked(), !byOk) << "only 終了 unticks リピート";
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+}  // namespace
+}  // namespace pomelux::test
