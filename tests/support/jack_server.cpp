@@ -1,5 +1,7 @@
 #include "support/jack_server.h"
 
+#include "support/child_process.h"
+
 #include <jack/jack.h>
 
 #include <cerrno>
@@ -158,67 +160,14 @@ void JackServer::resume()
 
 void JackServer::spawn()
 {
-    // Everything the child needs is made before fork: between fork and exec only async-signal-safe
-    // calls are allowed, and this process already runs threads (Qt's, JACK's).
     // Synchronous mode: a client that is late on a loaded machine delays the cycle instead of
     // losing what it sent in it (measured: a few messages in 2000 under load without -S).
-    std::vector<std::string> args{m_jackd, "-S", "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "32"};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings{"JACK_NO_AUDIO_RESERVATION=1"};
+    std::vector<std::string> environment{"JACK_NO_AUDIO_RESERVATION=1"};
     for (char** entry = environ; *entry; ++entry)
         if (std::strncmp(*entry, "JACK_NO_AUDIO_RESERVATION=", 26) != 0)
-            envStrings.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& entry : envStrings)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    const int log = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (log < 0)
-        throw std::runtime_error("cannot create " + m_logPath + ": " + std::strerror(errno));
-    int execFailed[2];
-    if (::pipe2(execFailed, O_CLOEXEC) != 0) {
-        ::close(log);
-        throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
-    }
-    const pid_t parent = ::getpid();
-
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        // The server dies with the test, also when the test crashes; its output goes to the log,
-        // never to the test's own output, which ctest reads until every holder has closed it.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(1);
-        // Nothing of this process but the log reaches the server (the pipe closes on exec too).
-        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-        const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        ::dup2(devNull, STDIN_FILENO);
-        ::dup2(log, STDOUT_FILENO);
-        ::dup2(log, STDERR_FILENO);
-        ::execve(argv[0], argv.data(), envp.data());
-        const int error = errno;
-        [[maybe_unused]] auto written = ::write(execFailed[1], &error, sizeof error);
-        ::_exit(127);
-    }
-    const int forkError = errno;
-    ::close(log);
-    ::close(execFailed[1]);
-    if (m_pid < 0) {
-        ::close(execFailed[0]);
-        throw std::runtime_error(std::string("fork: ") + std::strerror(forkError));
-    }
-    int execError = 0;
-    const auto got = ::read(execFailed[0], &execError, sizeof execError);
-    ::close(execFailed[0]);
-    if (got == sizeof execError) {
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-        throw std::runtime_error("cannot run " + m_jackd + ": " + std::strerror(execError));
-    }
+            environment.emplace_back(*entry);
+    m_pid = startChild({m_jackd, "-S", "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "32"}, m_logPath,
+                       std::move(environment));
 }
 
 bool JackServer::waitUntilReady()
@@ -251,22 +200,8 @@ bool JackServer::waitUntilReady()
 
 void JackServer::stop()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGCONT);  // a paused server would never see the SIGTERM
-        ::kill(m_pid, SIGTERM);
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        bool gone = false;
-        while (!gone && Clock::now() < deadline) {
-            gone = ::waitpid(m_pid, nullptr, WNOHANG) == m_pid;
-            if (!gone)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (!gone) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-    }
+    stopChild(m_pid);
+    m_pid = -1;
     std::error_code ignored;
     std::filesystem::remove(m_logPath, ignored);
 }

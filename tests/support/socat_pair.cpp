@@ -1,5 +1,7 @@
 #include "support/socat_pair.h"
 
+#include "support/child_process.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -95,56 +97,8 @@ void SocatPair::spawn(const std::string& socat)
 {
     // Raw, without echo: what one end writes arrives byte for byte at the other, and nothing
     // comes back.
-    std::vector<std::string> args{socat, "-d", "-d", "pty,raw,echo=0,link=" + m_programEnd,
-                                  "pty,raw,echo=0,link=" + m_farEnd};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    const int log = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (log < 0)
-        throw std::runtime_error(error("create " + m_logPath));
-    int execFailed[2];
-    if (::pipe2(execFailed, O_CLOEXEC) != 0) {
-        ::close(log);
-        throw std::runtime_error(error("pipe2"));
-    }
-    const pid_t parent = ::getpid();
-
-    // Between fork and exec only async-signal-safe calls: this process already runs threads.
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        // socat dies with the test, also when the test crashes, and its output goes to the log,
-        // never to the test's own output.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(1);
-        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-        const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        ::dup2(devNull, STDIN_FILENO);
-        ::dup2(log, STDOUT_FILENO);
-        ::dup2(log, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        const int code = errno;
-        [[maybe_unused]] auto written = ::write(execFailed[1], &code, sizeof code);
-        ::_exit(127);
-    }
-    const int forkError = errno;
-    ::close(log);
-    ::close(execFailed[1]);
-    if (m_pid < 0) {
-        ::close(execFailed[0]);
-        throw std::runtime_error(std::string("fork: ") + std::strerror(forkError));
-    }
-    int execError = 0;
-    const auto got = ::read(execFailed[0], &execError, sizeof execError);
-    ::close(execFailed[0]);
-    if (got == sizeof execError) {
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-        throw std::runtime_error("cannot run " + socat + ": " + std::strerror(execError));
-    }
+    m_pid = startChild({socat, "-d", "-d", "pty,raw,echo=0,link=" + m_programEnd, "pty,raw,echo=0,link=" + m_farEnd},
+                       m_logPath);
 }
 
 void SocatPair::send(std::string_view bytes)
@@ -193,21 +147,8 @@ std::string SocatPair::receiveUntilQuiet(std::chrono::milliseconds quiet)
 
 void SocatPair::stop()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        const auto deadline = Clock::now() + 5s;
-        bool gone = false;
-        while (!gone && Clock::now() < deadline) {
-            gone = ::waitpid(m_pid, nullptr, WNOHANG) == m_pid;
-            if (!gone)
-                std::this_thread::sleep_for(5ms);
-        }
-        if (!gone) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-    }
+    stopChild(m_pid);
+    m_pid = -1;
     if (m_far >= 0)
         ::close(m_far);
     m_far = -1;
