@@ -19,6 +19,8 @@ if [[ "${1:-}" == "--test" ]]; then
     xvfb xauth x11-utils imagemagick  # screenshots of the window
     libxtst-dev   # real X input for the tests on an Xvfb of their own (XTest)
     midicsv       # an independent reader of the exported Standard MIDI Files
+    # the installed tree checked by the desktop's own tools, and the Debian package built
+    desktop-file-utils appstream libxml2-utils shared-mime-info file dpkg-dev
   )
 fi
 
