@@ -2,6 +2,7 @@
 
 #include "ui/dialogs.h"
 
+#include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -20,7 +21,12 @@ void nameApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral(POMELUX_APP_ID));
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) { nameApplication(); }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    nameApplication();
+    // The installed icon, for an X11 task bar that shows the window's own; none from a build folder.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral(POMELUX_APP_ID)));
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
