@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
-#include "ui/application.h"
 #include "session/session.h"
+#include "ui/application.h"
 #include "ui/main_window.h"
 
 #include <QCommandLineParser>
