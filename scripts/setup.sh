@@ -11,14 +11,21 @@ packages=(
   # Japanese captions
   fonts-noto-cjk
 )
+# dpkg-shlibdeps finds the package's library dependencies; it needs file.
+packaging=(dpkg-dev file)
+if [[ "${1:-}" == "--package" ]]; then
+  packages+=("${packaging[@]}")
+fi
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
+    "${packaging[@]}"
     libgtest-dev libgmock-dev
     jackd2 libjack-jackd2-dev  # a JACK server with the dummy driver for the end-to-end tests
     socat         # pseudo-terminal pairs for the serial tests
     xvfb xauth x11-utils imagemagick  # screenshots of the window
     libxtst-dev   # real X input for the tests on an Xvfb of their own (XTest)
     midicsv       # an independent reader of the exported Standard MIDI Files
+    desktop-file-utils appstream libxml2-utils shared-mime-info  # the installed tree checked by the desktop's own tools
   )
 fi
 

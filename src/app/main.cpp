@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "devices/system_midi_out.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
@@ -9,6 +10,8 @@
 #include "tools/player_clock.h"
 
 #include <QFont>
+
+#include <cstdio>
 
 namespace {
 
@@ -24,8 +27,15 @@ void preferJapaneseFont(QApplication& app)
 
 int main(int argc, char** argv)
 {
+    if (const auto exitCode = pomelux::answerWithoutWindow(argc, argv))
+        return *exitCode;
     pomelux::QtPacer::tightenTimerSlack();
     pomelux::Application app(argc, argv);
+    const pomelux::StartRequest request = pomelux::readStartRequest(app.arguments());
+    if (!request.error.isEmpty()) {
+        std::fprintf(stderr, "pomelux: %s\nTry 'pomelux --help'.\n", qPrintable(request.error));
+        return 1;
+    }
     preferJapaneseFont(app);
 
     pomelux::SystemMidiOut midiOut;
@@ -45,7 +55,6 @@ int main(int argc, char** argv)
     pomelux::MidiPlayerDialog player(playerOut, playerClock, dialogs, &window);
     window.setToolDialogs({&about, &sysExTool, &player});
 
-    window.show();
-    window.centreOnScreen();
+    pomelux::showWindow(window, request);
     return app.exec();
 }

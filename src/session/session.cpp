@@ -318,11 +318,21 @@ void Session::saveProjectAs()
 
 void Session::openProject()
 {
+    openProjectFrom([this] { return m_controls.fileChooser.chooseFile(FileDialog::OpenProject); });
+}
+
+void Session::openProjectFile(const std::string& path)
+{
+    openProjectFrom([&path] { return std::optional<std::string>(path); });
+}
+
+void Session::openProjectFrom(const std::function<std::optional<std::string>()>& choosePath)
+{
     clearScore();
     m_controls.phrases.setLyricList({});
     guarded(
-        [this] {
-            const auto path = m_controls.fileChooser.chooseFile(FileDialog::OpenProject);
+        [this, &choosePath] {
+            const auto path = choosePath();
             if (!path)
                 return;
             readProjectFile(m_controls.fileStore.read(*path, kMaxProjectFileBytes), m_bank);

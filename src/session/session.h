@@ -107,6 +107,9 @@ public:
     /// "開く(&O)": empties the Score and the lyric list, then reads the chosen file into the bank
     /// and the lyric boxes: all of it, or nothing when any of it fails.
     void openProject();
+    /// "開く(&O)" with `path` already chosen, as for a song named on the command line: the same
+    /// emptying, the same all-or-nothing read and the same "読み込みエラー！".
+    void openProjectFile(const std::string& path);
     /// "新規(&N)": the Score, the lyric list, the lyric boxes and the whole bank emptied.
     void newProject();
     /// "SMF出力": the bank as a Standard MIDI File; nothing at all when no phrase holds a syllable.
@@ -138,6 +141,9 @@ private:
     /// A save dialog's choice, kept only when no file of that name exists or the user agrees to
     /// replace it.
     std::optional<std::string> chooseFileToWrite(FileDialog dialog);
+    /// What both open commands do; `choosePath` runs inside the guard, where a dialog's failure
+    /// is reported like the file's.
+    void openProjectFrom(const std::function<std::optional<std::string>()>& choosePath);
 
     MainState m_state;
     MidiLink m_link;

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs.h"
 
+#include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -9,12 +10,22 @@
 
 namespace pomelux {
 
+void nameApplication()
+{
+    // The application's name titles the message boxes and is the window's X class, which the
+    // desktop entry's StartupWMClass names. No display name: Qt would append it to every
+    // window's caption.
+    QCoreApplication::setApplicationName(QStringLiteral("Pomelux"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(POMELUX_VERSION));
+    // Wayland's app id and the startup notification match the window with its menu entry by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(POMELUX_APP_ID));
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
-    // The application's name titles the message boxes. No display name: Qt would append it to
-    // every window's caption.
-    setApplicationName(QStringLiteral("Pomelux"));
-    setApplicationVersion(QStringLiteral(POMELUX_VERSION));
+    nameApplication();
+    // The installed icon, for an X11 task bar that shows the window's own; none from a build folder.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral(POMELUX_APP_ID)));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

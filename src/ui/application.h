@@ -4,6 +4,11 @@
 
 namespace pomelux {
 
+/// The names the program goes by: the application's name and version, and the application id
+/// under which its desktop entry, icon, metadata and MIME type are installed. Static, so that it
+/// also names a plain QCoreApplication that answers --help without a display.
+void nameApplication();
+
 /// The application object. Its notify() is the last line of defence: an exception escaping any
 /// event handler is reported instead of ending the program.
 class Application : public QApplication {

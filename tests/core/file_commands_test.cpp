@@ -216,6 +216,49 @@ TEST_F(FileCommands, AFailedOpenLeavesTheBankAndTheLyricBoxesAsTheyWere)
     }
 }
 
+TEST_F(FileCommands, OpeningANamedFileAsksNothingAndLoadsAsOpenDoes)
+{
+    fillEverything();
+    ProjectLines lines;
+    lines.at(4, Field::SyllableCount) = "1";
+    lines.at(4, Field::Kana, 0) = "\x82\xA0";  // あ
+    lines.at(4, Field::PhonemeCode, 0) = "0";
+    lines.at(4, Field::PitchStep, 0) = "30";
+    fileStore.files["/songs/song.kns"] = lines.bytes();
+    session.openProjectFile("/songs/song.kns");
+
+    EXPECT_TRUE(fileChooser.asked.empty());
+    EXPECT_TRUE(errors.reported.empty());
+    EXPECT_EQ(phrases.boxes[3], "あ");
+    EXPECT_EQ(phrases.boxes[0], "");
+    EXPECT_EQ(session.bank().syllableCount(4), 1);
+    EXPECT_EQ(session.bank().entry(4)[0].PitchStep, 30);
+    EXPECT_EQ(session.bank().syllableCount(1), 0);
+    EXPECT_EQ(session.state().score.count(), 0);
+    EXPECT_EQ(phrases.list, "");
+}
+
+TEST_F(FileCommands, ARefusedNamedFileShowsReadErrorAndChangesNoPhrase)
+{
+    fillEverything();
+    const PhraseBank before = session.bank();
+    const auto boxes = phrases.boxes;
+    ProjectLines highCode;
+    highCode.at(2, Field::PhonemeCode, 0) = "128";
+    fileStore.files["high.kns"] = highCode.bytes();
+    fileStore.files["large.kns"] = Bytes(kMaxProjectFileBytes + 1, '0');
+    for (const char* path : {"high.kns", "large.kns", "missing.kns"}) {
+        SCOPED_TRACE(path);
+        errors.texts.clear();
+        session.openProjectFile(path);
+        EXPECT_THAT(errors.texts, ElementsAre("読み込みエラー！"));
+        EXPECT_EQ(bankDifference(session.bank(), before), "");
+        EXPECT_EQ(phrases.boxes, boxes);
+        EXPECT_EQ(session.state().score.count(), 0);
+    }
+    EXPECT_TRUE(fileChooser.asked.empty());
+}
+
 TEST_F(FileCommands, NewEmptiesTheScoreTheLyricsAndTheWholeBankWithoutAQuestion)
 {
     fillEverything();
