@@ -37,6 +37,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <functional>
 #include <optional>
@@ -238,6 +239,15 @@ Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock
     return measure(window, out, "Button120", realClock);
 }
 
+// Other programs busy on the machine make every figure worse, the machine-alone ones included.
+void printLoad()
+{
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        std::printf("  load average of the last minute at the end %.2f on %u cores\n", load[0],
+                    std::thread::hardware_concurrency());
+}
+
 double percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
@@ -277,6 +287,7 @@ int report(const char* name, const Run& ideal, const Run& real)
                     "  lateness  median %.3f ms   p99 %.3f ms   max %.3f ms\n",
                     percentile(real.machineLateness, 0.5), percentile(real.machineLateness, 0.99),
                     *std::max_element(real.machineLateness.begin(), real.machineLateness.end()));
+    printLoad();
     const bool met = p99 <= 1.0 && max <= 3.0 && std::abs(drift) <= 2.0 && cpu <= 3.0;
     std::printf("  targets (p99 <= 1 ms, max <= 3 ms, drift <= 2 ms, CPU <= 3 %%): %s\n", met ? "met" : "NOT met");
     return met ? 0 : 2;
@@ -461,13 +472,12 @@ int player(const char* name, const std::vector<std::uint8_t>& file, int passes, 
     out.recording = true;
     const double cpuBefore = cpuSeconds();
     const auto wallBefore = Clock::now();
-    std::optional<SleepProbe> probe;
-    probe.emplace();
+    SleepProbe probe;
     playNext();
     loop.exec();
-    const std::vector<double> machine = probe->stop();
+    const std::vector<double> machine = probe.stop();
     const double wallSeconds = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-    const double processCpuSeconds = cpuSeconds() - cpuBefore - probe->cpuSeconds();
+    const double processCpuSeconds = cpuSeconds() - cpuBefore - probe.cpuSeconds();
     engine.close();
 
     struct Late {
@@ -517,6 +527,7 @@ int player(const char* name, const std::vector<std::uint8_t>& file, int passes, 
     std::printf("  the machine alone (a thread that only sleeps to chained deadlines meanwhile):\n"
                 "  lateness  median %.3f ms   p99 %.3f ms   max %.3f ms\n",
                 percentile(machine, 0.5), percentile(machine, 0.99), *std::max_element(machine.begin(), machine.end()));
+    printLoad();
     const bool met = p99 <= 1.0 && max <= 3.0 && std::abs(drift) <= 2.0 && cpu <= 3.0;
     std::printf("  targets (p99 <= 1 ms, max <= 3 ms, drift <= 2 ms, CPU <= 3 %%): %s\n", met ? "met" : "NOT met");
     return met ? 0 : 2;
