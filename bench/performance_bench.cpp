@@ -381,10 +381,11 @@ private:
     std::vector<Event> m_events;
 };
 
-// Denser than an export, and through a tempo map with changes, one of them between two events:
-// eight bars at 480 ticks a quarter, 120 then 160 then 80 beats a minute, 480 messages over 15 s.
-// A lyric and a note on every sixteenth (note-offs as note-ons of velocity 0, some at the next
-// note's tick), three-note chords every half bar on a second channel.
+// Busier than an export, so that up to six messages fall on one tick, and timed through a tempo
+// map whose changes do not all fall on a sixteenth: eight bars at 480 ticks a quarter, 120 then
+// 160 then 80 beats a minute, 480 messages over 15 s. A lyric and a note on every sixteenth
+// (note-offs as note-ons of velocity 0, some at the next note's tick, for running status),
+// three-note chords every half bar on a second channel.
 std::vector<std::uint8_t> tempoFile()
 {
     constexpr std::uint64_t kBar = 4 * 480;
