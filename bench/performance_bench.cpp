@@ -1,24 +1,32 @@
 // Timing of the performances on the real pacer and clock, against the ideal timeline of their
-// waits. The ideal timeline is the same performance run on the virtual clock.
+// waits. The ideal timeline is the same performance run on the virtual clock. Timing of the MIDI
+// file player on the steady clock, against the times of the file's tempo map.
 //
-//   performance_bench [read-aloud|continuous] [passes]
+//   performance_bench [read-aloud|continuous|player|player-tempo] [passes]
 //
 // The main window is open (offscreen unless QT_QPA_PLATFORM says otherwise) and repaints
-// every 50 ms while the performance runs. A thread that only sleeps to deadlines runs beside it and
-// shows how late the machine alone makes a wait.
+// every 50 ms while the performance or the file plays. A thread that only sleeps to deadlines runs
+// beside it and shows how late the machine alone makes a wait.
 
 #include "bank/phrase_bank.h"
 #include "devices/qt_pacer.h"
+#include "files/smf_reader.h"
+#include "files/smf_writer.h"
+#include "midi/lyric_message.h"
 #include "midi/midi_out.h"
 #include "score/slot_controls.h"
 #include "session/session.h"
 #include "support/fake_dialogs.h"
+#include "support/smf_bytes.h"
 #include "support/virtual_pacer.h"
+#include "tools/midi_file_player.h"
+#include "tools/player_clock.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -26,8 +34,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,7 +58,17 @@ double cpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double steadyMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double msOf(Clock::time_point t) { return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count(); }
+
+double steadyMs() { return msOf(Clock::now()); }
 
 /// Stamps every message with a clock; calls `onMessage` with the count after each.
 class StampingOut : public MidiOut {
@@ -118,10 +140,7 @@ private:
             std::this_thread::sleep_until(deadline);
             m_lateness.push_back(std::chrono::duration<double, std::milli>(Clock::now() - deadline).count());
         }
-        rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
-        m_cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        m_cpuSeconds = threadCpuSeconds();
     }
 
     std::atomic<bool> m_stop{false};
@@ -192,26 +211,41 @@ Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool realClock)
     return measure(window, out, "Button117", realClock);
 }
 
-// A full bank: ten phrases of ten syllables, about 17 s a pass at the start speed.
-Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock)
+// Ten phrases of ten syllables, the ten lengths and gaps of the read-aloud in each.
+void fillBank(PhraseBank& bank)
 {
-    test::FakeDialogs dialogs;
-    MainWindow window(out, pacer, dialogs);
-    window.show();
     for (int k = 1; k <= PhraseBank::kPhrases; ++k) {
         for (int r = 0; r < PhraseBank::kSyllables; ++r) {
-            phrase& record = window.session().bank().entry(k)[std::size_t(r)];
+            phrase& record = bank.entry(k)[std::size_t(r)];
             record.Kana = "あ";
             record.PhonemeCode = std::uint8_t(k * 10 + r);
             record.PitchStep = 14 + r;
             record.Duration = kLengths[r];
             record.Gap = kGaps[r];
         }
-        window.session().bank().setSyllableCount(k, PhraseBank::kSyllables);
-        window.session().bank().entry(k)[PhraseBank::kPhraseGapRecord].Gap = k;
+        bank.setSyllableCount(k, PhraseBank::kSyllables);
+        bank.entry(k)[PhraseBank::kPhraseGapRecord].Gap = k;
     }
+}
+
+// A full bank: ten phrases of ten syllables, about 17 s a pass at the start speed.
+Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock)
+{
+    test::FakeDialogs dialogs;
+    MainWindow window(out, pacer, dialogs);
+    window.show();
+    fillBank(window.session().bank());
     endAfterPasses(out, window.findChild<QCheckBox*>("CheckBox2"), passes, 10 * kMessagesPerPass);
     return measure(window, out, "Button120", realClock);
+}
+
+// Other programs busy on the machine make every figure worse, the machine-alone ones included.
+void printLoad()
+{
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        std::printf("  load average of the last minute at the end %.2f on %u cores\n", load[0],
+                    std::thread::hardware_concurrency());
 }
 
 double percentile(std::vector<double> values, double p)
@@ -253,6 +287,248 @@ int report(const char* name, const Run& ideal, const Run& real)
                     "  lateness  median %.3f ms   p99 %.3f ms   max %.3f ms\n",
                     percentile(real.machineLateness, 0.5), percentile(real.machineLateness, 0.99),
                     *std::max_element(real.machineLateness.begin(), real.machineLateness.end()));
+    printLoad();
+    const bool met = p99 <= 1.0 && max <= 3.0 && std::abs(drift) <= 2.0 && cpu <= 3.0;
+    std::printf("  targets (p99 <= 1 ms, max <= 3 ms, drift <= 2 ms, CPU <= 3 %%): %s\n", met ? "met" : "NOT met");
+    return met ? 0 : 2;
+}
+
+
+/// The steady clock, noting the first time a playback reads it: the origin its deadlines count
+/// from, so that the first message's lateness is measured too, not taken as zero.
+class OriginNotingClock final : public PlayerClock {
+public:
+    Clock::time_point now() override
+    {
+        const auto t = Clock::now();
+        if (!m_origin)
+            m_origin = t;
+        return t;
+    }
+    void waitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                   Clock::time_point deadline) override
+    {
+        m_steady.waitUntil(wake, lock, deadline);
+    }
+    /// Before each play, which starts the playback's thread and so orders this before its reads.
+    void forgetOrigin() { m_origin.reset(); }
+    std::optional<Clock::time_point> origin() const { return m_origin; }
+
+private:
+    SteadyPlayerClock m_steady;
+    std::optional<Clock::time_point> m_origin;
+};
+
+// The bank of the continuous reading, exported: 300 messages over about 10 s.
+std::vector<std::uint8_t> bankFile()
+{
+    PhraseBank bank;
+    fillBank(bank);
+    return writeSmf(bank);
+}
+
+/// A track's events, written in tick order with running status wherever the file may use it.
+class TrackBuilder {
+public:
+    void channel(std::uint64_t tick, std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+    {
+        m_events.push_back({tick, {status, data1, data2}});
+    }
+    void lyric(std::uint64_t tick, std::uint8_t phonemeCode)
+    {
+        const auto message = LyricMessage(phonemeCode);
+        test::Bytes event{0xF0, std::uint8_t(message.size() - 1)};
+        event.insert(event.end(), message.begin() + 1, message.end());
+        m_events.push_back({tick, event});
+    }
+    void tempo(std::uint64_t tick, std::uint32_t microsecondsPerQuarter)
+    {
+        m_events.push_back({tick, {0xFF, 0x51, 0x03, std::uint8_t(microsecondsPerQuarter >> 16),
+                                   std::uint8_t(microsecondsPerQuarter >> 8), std::uint8_t(microsecondsPerQuarter)}});
+    }
+
+    test::Bytes bytes(std::uint64_t endTick)
+    {
+        std::stable_sort(m_events.begin(), m_events.end(),
+                         [](const Event& a, const Event& b) { return a.tick < b.tick; });
+        m_events.push_back({endTick, {0xFF, 0x2F, 0x00}});
+        test::Bytes out;
+        std::uint64_t last = 0;
+        std::uint8_t running = 0;
+        for (const Event& event : m_events) {
+            variableLength(out, event.tick - last);
+            last = event.tick;
+            const std::uint8_t status = event.bytes.front();
+            const bool repeats = status < 0xF0 && status == running;
+            running = status < 0xF0 ? status : 0;  // system exclusive and meta events cancel it
+            out.insert(out.end(), event.bytes.begin() + (repeats ? 1 : 0), event.bytes.end());
+        }
+        return out;
+    }
+
+private:
+    struct Event {
+        std::uint64_t tick;
+        test::Bytes bytes;
+    };
+    static void variableLength(test::Bytes& out, std::uint64_t value)
+    {
+        test::Bytes groups{std::uint8_t(value & 0x7F)};
+        while ((value >>= 7) > 0)
+            groups.push_back(std::uint8_t(0x80 | (value & 0x7F)));
+        out.insert(out.end(), groups.rbegin(), groups.rend());
+    }
+    std::vector<Event> m_events;
+};
+
+// Busier than an export, so that up to six messages fall on one tick, and timed through a tempo
+// map whose changes do not all fall on a sixteenth: eight bars at 480 ticks a quarter, 120 then
+// 160 then 80 beats a minute, 480 messages over 15 s. A lyric and a note on every sixteenth
+// (note-offs as note-ons of velocity 0, some at the next note's tick, for running status),
+// three-note chords every half bar on a second channel.
+std::vector<std::uint8_t> tempoFile()
+{
+    constexpr std::uint64_t kBar = 4 * 480;
+    constexpr std::uint64_t kSixteenth = 120;
+    constexpr std::uint64_t kEnd = 8 * kBar;
+    TrackBuilder tempo;
+    tempo.tempo(0, 500'000);
+    tempo.tempo(3 * kBar + 60, 375'000);
+    tempo.tempo(7 * kBar, 750'000);
+    TrackBuilder lyrics;
+    TrackBuilder melody;
+    TrackBuilder chords;
+    for (std::uint64_t n = 0; n < kEnd / kSixteenth; ++n) {
+        const std::uint64_t at = n * kSixteenth;
+        const auto note = std::uint8_t(60 + (n * 5) % 24);
+        lyrics.lyric(at, std::uint8_t(n % 0x70));
+        melody.channel(at, 0x90, note, 0x64);
+        melody.channel(at + 60 + (n % 3) * 30, 0x90, note, 0x00);
+    }
+    for (std::uint64_t at = 0; at < kEnd; at += kBar / 2)
+        for (int root : {48, 52, 55}) {
+            const auto note = std::uint8_t(root + int(at / kBar));
+            chords.channel(at, 0x91, note, 0x50);
+            chords.channel(at + 900, 0x81, note, 0x40);
+        }
+    return test::smfFile(1, 480, {tempo.bytes(kEnd), lyrics.bytes(kEnd), melody.bytes(kEnd), chords.bytes(kEnd)});
+}
+
+struct PlayerPass {
+    double originMs = 0;    // the steady clock when the playback began
+    std::size_t end = 0;    // the number of messages stamped by the pass's end
+    bool successful = false;
+};
+
+// Plays `file` `passes` times through the engine on the steady clock, each pass started from the
+// main thread's event loop when the previous one reports its end, as the dialog's repeat does;
+// the main window repaints every 50 ms meanwhile.
+int player(const char* name, const std::vector<std::uint8_t>& file, int passes, Pacer& pacer)
+{
+    const MidiSchedule schedule = tempoMapped(SmfReader::read(file));
+    std::vector<double> ideal;
+    for (const TimedMessage& message : schedule.messages)
+        ideal.push_back(double(message.microseconds) / 1000.0);
+    const double endMs = double(schedule.endMicroseconds) / 1000.0;
+
+    StampingOut windowOut(steadyMs);
+    test::FakeDialogs dialogs;
+    MainWindow window(windowOut, pacer, dialogs);
+    window.show();
+    QTimer repaints;
+    int tick = 0;
+    QObject::connect(&repaints, &QTimer::timeout, [&] {
+        window.setWindowTitle(QStringLiteral("Pomelux %1").arg(++tick));
+        window.centralWidget()->update();
+    });
+    repaints.start(50);
+
+    StampingOut out(steadyMs);
+    OriginNotingClock clock;
+    MidiFilePlayer engine(out, clock);
+    engine.open(schedule);
+    QEventLoop loop;
+    std::vector<PlayerPass> done;  // written on the player's thread, read once it has ended
+    double playerCpuSeconds = 0;
+    int remaining = passes;
+    auto playNext = [&] {
+        clock.forgetOrigin();
+        engine.play();
+    };
+    engine.onEnd([&](MidiFilePlayer::Outcome outcome, std::uint64_t) {
+        done.push_back({msOf(*clock.origin()), out.times.size(), outcome == MidiFilePlayer::Outcome::Successful});
+        playerCpuSeconds += threadCpuSeconds();  // a thread of its own for each playback
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                if (--remaining > 0)
+                    playNext();
+                else
+                    loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    out.recording = true;
+    const double cpuBefore = cpuSeconds();
+    const auto wallBefore = Clock::now();
+    SleepProbe probe;
+    playNext();
+    loop.exec();
+    const std::vector<double> machine = probe.stop();
+    const double wallSeconds = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+    const double processCpuSeconds = cpuSeconds() - cpuBefore - probe.cpuSeconds();
+    engine.close();
+
+    struct Late {
+        double ms;
+        std::size_t pass, index;
+    };
+    std::vector<Late> late;
+    std::vector<double> lateness;
+    std::vector<double> drifts;  // the last message's lateness in each pass
+    std::size_t first = 0;
+    for (std::size_t p = 0; p < done.size(); ++p) {
+        const PlayerPass& pass = done[p];
+        if (!pass.successful || pass.end - first < ideal.size()) {
+            std::printf("%s: pass %zu sent %zu messages, %zu expected\n", name, p + 1, pass.end - first, ideal.size());
+            return 1;
+        }
+        for (std::size_t i = first; i < pass.end; ++i) {
+            const std::size_t index = i - first;
+            // What the engine sends beyond the file, silencing notes left sounding, is due at its end.
+            const double due = index < ideal.size() ? ideal[index] : endMs;
+            const double ms = out.times[i] - pass.originMs - due;
+            lateness.push_back(ms);
+            late.push_back({ms, p, index});
+        }
+        drifts.push_back(lateness[lateness.size() - (pass.end - first) + ideal.size() - 1]);
+        first = pass.end;
+    }
+    const double median = percentile(lateness, 0.5);
+    const double p99 = percentile(lateness, 0.99);
+    const double max = *std::max_element(lateness.begin(), lateness.end());
+    const double drift = *std::max_element(drifts.begin(), drifts.end(),
+                                           [](double a, double b) { return std::abs(a) < std::abs(b); });
+    const double cpu = 100.0 * processCpuSeconds / wallSeconds;
+    std::printf("%s: %zu passes of %zu messages over %.1f s (%.3f s a pass in the file)\n", name, done.size(),
+                ideal.size(), wallSeconds, endMs / 1000.0);
+    std::printf("  lateness against the file's times  median %.3f ms   p99 %.3f ms   max %.3f ms\n", median, p99, max);
+    std::printf("  drift of a pass's last message, the largest of the passes %.3f ms\n", drift);
+    std::printf("  CPU %.2f %% of one core (the player's threads alone %.3f %%)\n", cpu,
+                100.0 * playerCpuSeconds / wallSeconds);
+    const std::size_t shown = std::min<std::size_t>(5, late.size());
+    std::partial_sort(late.begin(), late.begin() + std::ptrdiff_t(shown), late.end(),
+                      [](const Late& a, const Late& b) { return a.ms > b.ms; });
+    std::printf("  latest messages (pass:index in the file, lateness):");
+    for (std::size_t i = 0; i < shown; ++i)
+        std::printf("  %zu:%zu %.2f ms", late[i].pass + 1, late[i].index, late[i].ms);
+    std::printf("\n");
+    std::printf("  the machine alone (a thread that only sleeps to chained deadlines meanwhile):\n"
+                "  lateness  median %.3f ms   p99 %.3f ms   max %.3f ms\n",
+                percentile(machine, 0.5), percentile(machine, 0.99), *std::max_element(machine.begin(), machine.end()));
+    printLoad();
     const bool met = p99 <= 1.0 && max <= 3.0 && std::abs(drift) <= 2.0 && cpu <= 3.0;
     std::printf("  targets (p99 <= 1 ms, max <= 3 ms, drift <= 2 ms, CPU <= 3 %%): %s\n", met ? "met" : "NOT met");
     return met ? 0 : 2;
@@ -288,6 +564,10 @@ int main(int argc, char** argv)
         const Run real = continuousReading(realOut, realPacer, bankPasses, true);
         return report("continuous reading", ideal, real);
     }
-    std::fprintf(stderr, "usage: %s [read-aloud|continuous] [passes]\n", argv[0]);
+    if (which == "player")
+        return player("player, the full bank exported", bankFile(), argc > 2 ? passes : 10, realPacer);
+    if (which == "player-tempo")
+        return player("player, a denser file with tempo changes", tempoFile(), argc > 2 ? passes : 10, realPacer);
+    std::fprintf(stderr, "usage: %s [read-aloud|continuous|player|player-tempo] [passes]\n", argv[0]);
     return 64;
 }
