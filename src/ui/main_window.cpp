@@ -287,8 +287,16 @@ void MainWindow::wirePianoRoll()
 void MainWindow::showPianoRoll()
 {
     if (!m_pianoRoll->isVisible()) {
+        // Beside the window, as far as the screen allows, so that both can be seen at once.
         m_pianoRoll->adjustSize();
-        m_pianoRoll->move(frameGeometry().topRight() + QPoint(8, 0));
+        QRect place(frameGeometry().topRight() + QPoint(8, 0), m_pianoRoll->frameGeometry().size());
+        if (const QScreen* shown = screen()) {
+            const QRect available = shown->availableGeometry();
+            place.moveRight(std::min(place.right(), available.right()));
+            place.moveBottom(std::min(place.bottom(), available.bottom()));
+            place.moveTopLeft(QPoint(std::max(place.left(), available.left()), std::max(place.top(), available.top())));
+        }
+        m_pianoRoll->move(place.topLeft());
     }
     m_pianoRoll->show();
     m_pianoRoll->raise();

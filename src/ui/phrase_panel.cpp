@@ -254,19 +254,21 @@ void PhrasePanel::markSung(int k, int start, int length)
 {
     if (m_sungPhrase != 0 && m_sungPhrase != k) {
         const Row& before = row(m_sungPhrase);
-        before.select->setAutoFillBackground(false);
         before.select->setPalette(QPalette());
+        before.select->setFont(QFont());
         before.lyric->setCursorPosition(0);  // the box shows its lyric's beginning again
     }
     m_sungPhrase = k;
     if (k == 0)
         return;
     const Row& sung = row(k);
+    // The caption in the mark colour: a filled background is not drawn under every style.
     QPalette palette = sung.select->palette();
-    palette.setColor(QPalette::Window, QColor(0xD0, 0x20, 0x20));
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, QColor(0xD0, 0x20, 0x20));
     sung.select->setPalette(palette);
-    sung.select->setAutoFillBackground(true);
+    QFont bold = sung.select->font();
+    bold.setBold(true);
+    sung.select->setFont(bold);
     markCharacters(sung.lyric, start, length);
 }
 

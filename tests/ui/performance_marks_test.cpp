@@ -104,7 +104,9 @@ TEST_F(SungMarks, ContinuousReadingMarksThePhraseRowAndTheSyllableInItsLyricBox)
     click("Button122");  // phrase 2: か
     std::vector<std::pair<int, Range>> rows;
     std::vector<int> rollPhrases;
+    std::vector<bool> row1Bold;
     pacer.atEveryPoint([&](int) {
+        row1Bold.push_back(find<QRadioButton>("RadioButton23")->font().bold());
         const PhrasePanel* panel = find<PhrasePanel>("Panel7");
         const int k = panel->sungPhrase();
         rows.push_back({k, k ? selectionOf(find<QLineEdit>(QStringLiteral("Edit%1").arg(k + 3).toLatin1().constData()))
@@ -115,10 +117,11 @@ TEST_F(SungMarks, ContinuousReadingMarksThePhraseRowAndTheSyllableInItsLyricBox)
     // A point before each record's lyric shows the record before it; then the pass's end.
     EXPECT_EQ(rows, (std::vector<std::pair<int, Range>>{{0, kNone}, {1, {0, 1}}, {1, {1, 2}}, {1, {3, 1}}, {2, {0, 1}}}));
     EXPECT_EQ(rollPhrases, (std::vector<int>{0, 1, 1, 1, 2}));
+    EXPECT_EQ(row1Bold, (std::vector<bool>{false, true, true, true, false}));
     EXPECT_EQ(find<PhrasePanel>("Panel7")->sungPhrase(), 0);
     EXPECT_FALSE(find<QLineEdit>("Edit4")->hasSelectedText());
     const auto* row1 = find<QRadioButton>("RadioButton23");
-    EXPECT_FALSE(row1->autoFillBackground()) << "the row's mark is gone";
+    EXPECT_FALSE(row1->font().bold()) << "the row's mark is gone";
     EXPECT_EQ(window->pianoRoll().roll().shownPhrase(), 0) << "the roll shows the Score again";
 }
 
