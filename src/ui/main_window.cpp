@@ -284,6 +284,8 @@ void MainWindow::wirePianoRoll()
     connect(m_kanaPanel, &KanaPanel::scoreShown, roll, qOverload<>(&QWidget::update));
 }
 
+void MainWindow::setPerformanceShown(bool shown) { m_views->marks.setShown(shown); }
+
 void MainWindow::showPianoRoll()
 {
     if (!m_pianoRoll->isVisible()) {

@@ -54,6 +54,9 @@ public:
     SlotControls& slotControls();
     /// "ピアノロール", built hidden with the window and shown from the menu.
     PianoRollWindow& pianoRoll() { return *m_pianoRoll; }
+    /// Whether the performances are followed on screen: the sung syllable marked, the roll's
+    /// cursor. On from the start; the benchmark compares the timing without.
+    void setPerformanceShown(bool shown);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

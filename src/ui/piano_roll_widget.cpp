@@ -43,7 +43,7 @@ PianoRollWidget::PianoRollWidget(QWidget* parent) : QWidget(parent)
     setFixedSize(kWidth, kHeaderHeight + kRows * kRowHeight + kMargin);
     setAccessibleName(QStringLiteral("ピアノロール"));
     m_cursorTimer.setInterval(kCursorIntervalMs);
-    connect(&m_cursorTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&m_cursorTimer, &QTimer::timeout, this, &PianoRollWidget::moveCursor);
 }
 
 void PianoRollWidget::setSource(Source source, std::function<bool()> solfege)
@@ -60,11 +60,11 @@ RollFrame PianoRollWidget::frame() const
 
 RollLayout PianoRollWidget::layout() const { return {m_source ? m_source(m_phrase) : RollPhrase{}, frame()}; }
 
-void PianoRollWidget::startCursor(int phrase, int index)
+void PianoRollWidget::startCursor(int phrase, int index, const QElapsedTimer& since)
 {
     m_phrase = phrase;
     m_cursorBar = index;
-    m_sinceSyllable.start();
+    m_sinceSyllable = since;
     if (!m_cursorTimer.isActive())
         m_cursorTimer.start();
     update();
@@ -93,20 +93,23 @@ double PianoRollWidget::cursorMs() const
     return std::min(bars[index].noteMs + static_cast<double>(m_sinceSyllable.elapsed()), limit);
 }
 
-void PianoRollWidget::paintEvent(QPaintEvent*)
+const QPixmap& PianoRollWidget::background(bool solfege)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), kBackground);
+    const int naming = solfege ? 1 : 0;
+    if (naming == m_backgroundNaming && m_background.size() == size())
+        return m_background;
+    m_backgroundNaming = naming;
+    m_background = QPixmap(size());
+    m_background.fill(kBackground);
+    QPainter painter(&m_background);
     const RollFrame f = frame();
-    const RollPhrase phrase = m_source ? m_source(m_phrase) : RollPhrase{};
-    const RollLayout roll(phrase, f);
-    const NoteNames& names = m_solfege && m_solfege() ? SolfegeNameTable() : NoteNameTable();
-
+    const RollLayout rows(RollPhrase{}, f);
+    const NoteNames& names = solfege ? SolfegeNameTable() : NoteNameTable();
     QFont small = font();
     small.setPixelSize(kRowHeight - 1);
     painter.setFont(small);
     for (int step = 0; step < kRows; ++step) {
-        const QRect row(f.left, roll.y(step), f.width, f.rowHeight);
+        const QRect row(f.left, rows.y(step), f.width, f.rowHeight);
         if (blackKey(step))
             painter.fillRect(row, kBlackKeyRow);
         if (noteOfPitchStep(step) % 12 == 0) {
@@ -117,6 +120,30 @@ void PianoRollWidget::paintEvent(QPaintEvent*)
         painter.drawText(QRect(2, row.top() - 1, kNamesWidth - 6, f.rowHeight + 2), Qt::AlignRight | Qt::AlignVCenter,
                          QString::fromStdString(names.at(static_cast<std::size_t>(step))));
     }
+    return m_background;
+}
+
+void PianoRollWidget::moveCursor()
+{
+    const int x = layout().x(cursorMs());
+    if (x == m_cursorX)
+        return;
+    const int top = kHeaderHeight;
+    const int height = kRows * kRowHeight;
+    constexpr int kStrip = 4;
+    if (m_cursorX >= 0)
+        update(m_cursorX - kStrip / 2, top, kStrip, height);
+    update(x - kStrip / 2, top, kStrip, height);
+}
+
+void PianoRollWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setClipRect(event->rect());
+    painter.drawPixmap(event->rect(), background(m_solfege && m_solfege()), event->rect());
+    const RollFrame f = frame();
+    const RollPhrase phrase = m_source ? m_source(m_phrase) : RollPhrase{};
+    const RollLayout roll(phrase, f);
 
     const RollRect& pause = roll.pause();
     painter.fillRect(QRect(pause.x, pause.y, pause.width, pause.height), QBrush(kPause, Qt::BDiagPattern));
@@ -131,6 +158,9 @@ void PianoRollWidget::paintEvent(QPaintEvent*)
         const bool sung = m_cursorBar == static_cast<int>(i);
         // A bar of no length still sings its lyric: a thin mark shows where.
         const QRect bar(r.x, r.y, std::max(r.width, 2), r.height);
+        // A cursor tick repaints a strip: text shaping outside it would only cost time.
+        if (!event->rect().intersects(bar.adjusted(0, 0, 60, 0)))
+            continue;
         painter.fillRect(bar, sung ? kSungBar : kBar);
         const QString kana = QString::fromStdString(phrase.notes[i].kana);
         const int textWidth = metrics.horizontalAdvance(kana) + 4;
@@ -141,18 +171,21 @@ void PianoRollWidget::paintEvent(QPaintEvent*)
                          Qt::AlignLeft | Qt::AlignVCenter, kana);
     }
 
-    painter.setFont(font());
-    painter.setPen(Qt::black);
+    if (event->rect().top() < kHeaderHeight) {
+        painter.setFont(font());
+        painter.setPen(Qt::black);
     const QString title = m_phrase == 0 ? QStringLiteral("読み上げ（%1文字）").arg(phrase.notes.size())
                                         : QStringLiteral("ﾌﾚｰｽﾞ %1").arg(m_phrase);
     painter.drawText(QRect(f.left, 2, f.width, kHeaderHeight - 4), Qt::AlignLeft | Qt::AlignVCenter, title);
     painter.drawText(QRect(f.left, 2, f.width, kHeaderHeight - 4), Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("%1 ms").arg(roll.totalMs()));
+    }
 
+    m_cursorX = -1;
     if (cursorRunning()) {
-        const int x = roll.x(cursorMs());
+        m_cursorX = roll.x(cursorMs());
         painter.setPen(QPen(kCursor, 2));
-        painter.drawLine(x, f.top, x, f.top + kRows * f.rowHeight);
+        painter.drawLine(m_cursorX, f.top, m_cursorX, f.top + kRows * f.rowHeight);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "perform/piano_roll.h"
 
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,8 +33,9 @@ public:
     /// The layout at the widget's present size.
     RollLayout layout() const;
 
-    /// Syllable `index` (0-based) of phrase `phrase` has just started: the cursor runs from its note.
-    void startCursor(int phrase, int index);
+    /// Syllable `index` (0-based) of phrase `phrase` started when `since` was started: the cursor
+    /// runs from its note.
+    void startCursor(int phrase, int index, const QElapsedTimer& since);
     /// The performance ended: no cursor, and the Score again.
     void stopCursor();
     bool cursorRunning() const { return m_cursorBar >= 0; }
@@ -45,6 +47,11 @@ protected:
 
 private:
     RollFrame frame() const;
+    /// The rows and their note names, drawn again only when the naming changes: a paint during a
+    /// performance's wait stays short.
+    const QPixmap& background(bool solfege);
+    /// A tick of the cursor: only the strips where it was and where it is now are repainted.
+    void moveCursor();
 
     Source m_source;
     std::function<bool()> m_solfege;
@@ -52,6 +59,9 @@ private:
     int m_cursorBar = -1;
     QElapsedTimer m_sinceSyllable;
     QTimer m_cursorTimer;
+    QPixmap m_background;
+    int m_backgroundNaming = -1;  // 0 letters, 1 solfege, -1 not drawn yet
+    int m_cursorX = -1;           // where the cursor was last drawn
 };
 
 }  // namespace pomelux

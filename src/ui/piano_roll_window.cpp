@@ -31,6 +31,8 @@ PianoRollWindow::PianoRollWindow(Dialogs& dialogs, QWidget* parent) : QWidget(pa
     m_roll = new PianoRollWidget(this);
     m_status = new QLabel(kIdle, this);
     m_status->setObjectName(QStringLiteral("PianoRollStatus"));
+    // A status of a fixed size: a text of another length must not lay the window out again.
+    m_status->setFixedSize(PianoRollWidget::kWidth - 140, m_status->sizeHint().height());
     auto* save = new QPushButton(QStringLiteral("画像として保存"), this);
     save->setObjectName(QStringLiteral("SaveImage"));
 
@@ -45,15 +47,15 @@ PianoRollWindow::PianoRollWindow(Dialogs& dialogs, QWidget* parent) : QWidget(pa
     connect(save, &QPushButton::clicked, this, &PianoRollWindow::saveImage);
 }
 
-void PianoRollWindow::syllableSung(int slot)
+void PianoRollWindow::syllableSung(int slot, const QElapsedTimer& since)
 {
-    m_roll->startCursor(0, slot - 1);
+    m_roll->startCursor(0, slot - 1, since);
     m_status->setText(QStringLiteral("読み上げ中　%1文字目").arg(slot));
 }
 
-void PianoRollWindow::phraseSyllableSung(int phrase, int record)
+void PianoRollWindow::phraseSyllableSung(int phrase, int record, const QElapsedTimer& since)
 {
-    m_roll->startCursor(phrase, record);
+    m_roll->startCursor(phrase, record, since);
     m_status->setText(QStringLiteral("連続読上げ中　ﾌﾚｰｽﾞ %1　%2文字目").arg(phrase).arg(record + 1));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
@@ -18,10 +19,10 @@ public:
 
     PianoRollWidget& roll() { return *m_roll; }
 
-    /// Slot k of the Score has just started.
-    void syllableSung(int slot);
-    /// Record r of bank phrase k has just started.
-    void phraseSyllableSung(int phrase, int record);
+    /// Slot k of the Score started when `since` was started.
+    void syllableSung(int slot, const QElapsedTimer& since);
+    /// Record r of bank phrase k started when `since` was started.
+    void phraseSyllableSung(int phrase, int record, const QElapsedTimer& since);
     void performanceEnded();
 
     /// "画像として保存": the roll as a PNG file of its own size, in the file the user chooses.

@@ -1,9 +1,11 @@
 #include "support/main_window_fixture.h"
 #include "ui/phrase_panel.h"
 #include "ui/piano_roll_widget.h"
+#include "ui/performance_marks.h"
 #include "ui/piano_roll_window.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -15,6 +17,14 @@ namespace {
 
 using Range = std::pair<int, int>;  // start, length of the selection
 constexpr Range kNone{-1, 0};
+
+// A syllable is shown a moment after its report, from a timer the real pacer's waits let run:
+// lets it come due, as the wait after the note does.
+void settle()
+{
+    QTest::qSleep(PerformanceMarks::kShowAfterMs + 2);
+    QCoreApplication::processEvents();
+}
 
 Range selectionOf(const QLineEdit* edit)
 {
@@ -30,6 +40,7 @@ protected:
         for (const char* kana : {"Button6", "Button47", "Button11"})
             click(kana);
         pacer.atEveryPoint([this](int) {
+            settle();
             edit1.push_back(selectionOf(find<QLineEdit>("Edit1")));
             labels.push_back(markedLabel());
         });
@@ -106,6 +117,7 @@ TEST_F(SungMarks, ContinuousReadingMarksThePhraseRowAndTheSyllableInItsLyricBox)
     std::vector<int> rollPhrases;
     std::vector<bool> row1Bold;
     pacer.atEveryPoint([&](int) {
+        settle();
         row1Bold.push_back(find<QRadioButton>("RadioButton23")->font().bold());
         const PhrasePanel* panel = find<PhrasePanel>("Panel7");
         const int k = panel->sungPhrase();
@@ -148,6 +160,32 @@ TEST_F(SungMarks, MarkingLeavesTheMessagesAndTheirTimesAsTheyWere)
         EXPECT_EQ(marked[i].ms - marked.front().ms, midi.messages[i].ms - midi.messages.front().ms);
     }
     EXPECT_EQ(markedEnd - marked.front().ms, pacer.now() - midi.messages.front().ms);
+}
+
+TEST_F(SungMarks, NothingIsMarkedWhileThePerformanceIsNotFollowed)
+{
+    window->setPerformanceShown(false);
+    click("Button117");
+    EXPECT_EQ(edit1, (std::vector<Range>(5, kNone)));
+    EXPECT_EQ(labels, (std::vector<QString>(5, QString())));
+    window->setPerformanceShown(true);
+    edit1.clear();
+    click("Button117");
+    EXPECT_EQ(edit1.at(1), (Range{1, 2}));
+}
+
+TEST_F(SungMarks, ASyllableIsShownOnlyOnceItsNoteIsOut)
+{
+    std::vector<Range> unsettled;
+    pacer.atEveryPoint([&](int point) {
+        if (point != 2)
+            settle();
+        unsettled.push_back(selectionOf(find<QLineEdit>("Edit1")));
+    });
+    click("Button117");
+    // At point 2, between きゃ's lyric and its note, nothing may be painted: か is still shown.
+    EXPECT_EQ(unsettled.at(1), (Range{0, 1}));
+    EXPECT_EQ(unsettled.at(2), (Range{1, 2})) << "shown once the wait after the note lets its timer run";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "score/slot_controls.h"
 #include "support/main_window_fixture.h"
+#include "ui/performance_marks.h"
 #include "ui/piano_roll_widget.h"
 #include "ui/piano_roll_window.h"
 
@@ -152,6 +153,8 @@ TEST_F(PianoRollWindowTest, TheCursorRunsFromEachSyllableReportAndStopsAtTheEnd)
     std::vector<double> cursors;
     std::vector<bool> running;
     pacer.atEveryPoint([&](int) {
+        QTest::qSleep(PerformanceMarks::kShowAfterMs + 2);  // the syllable is shown once its timer is due
+        QCoreApplication::processEvents();
         running.push_back(roll().cursorRunning());
         cursors.push_back(roll().cursorMs());
     });
