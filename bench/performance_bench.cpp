@@ -5,8 +5,11 @@
 //   performance_bench [read-aloud|continuous|player|player-tempo] [passes]
 //
 // The main window is open (offscreen unless QT_QPA_PLATFORM says otherwise) and repaints
-// every 50 ms while the performance or the file plays. A thread that only sleeps to deadlines runs
-// beside it and shows how late the machine alone makes a wait.
+// every 50 ms while the performance runs or the file plays. Each performance runs twice on the
+// real clock: first with nothing following it on screen, then with the piano roll open and the
+// sung syllable marked, so that what following the performance costs its timing shows in one
+// run. A thread that only sleeps to deadlines runs beside it and shows how late the machine
+// alone makes a wait.
 
 #include "bank/phrase_bank.h"
 #include "devices/qt_pacer.h"
@@ -23,6 +26,7 @@
 #include "tools/player_clock.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
+#include "ui/piano_roll_window.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -195,11 +199,20 @@ Run measure(MainWindow& window, StampingOut& out, const char* button, bool realC
     return run;
 }
 
-Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool realClock)
+// With the piano roll open and the marks on, or with neither.
+void follow(MainWindow& window, bool followed)
+{
+    window.setPerformanceShown(followed);
+    if (followed)
+        window.pianoRoll().show();
+}
+
+Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool realClock, bool followed)
 {
     test::FakeDialogs dialogs;
     MainWindow window(out, pacer, dialogs);
     window.show();
+    follow(window, followed);
     for (const char* kana : kKana)
         window.findChild<QAbstractButton*>(kana)->click();
     for (int k = 1; k <= 10; ++k) {
@@ -229,11 +242,12 @@ void fillBank(PhraseBank& bank)
 }
 
 // A full bank: ten phrases of ten syllables, about 17 s a pass at the start speed.
-Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock)
+Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock, bool followed)
 {
     test::FakeDialogs dialogs;
     MainWindow window(out, pacer, dialogs);
     window.show();
+    follow(window, followed);
     fillBank(window.session().bank());
     endAfterPasses(out, window.findChild<QCheckBox*>("CheckBox2"), passes, 10 * kMessagesPerPass);
     return measure(window, out, "Button120", realClock);
@@ -551,18 +565,24 @@ int main(int argc, char** argv)
     test::VirtualPacer virtualPacer;
     StampingOut idealOut([&] { return virtualPacer.now(); });
     QtPacer realPacer;
-    StampingOut realOut(steadyMs);
+    StampingOut plainOut(steadyMs);
+    StampingOut followedOut(steadyMs);
 
     if (which == "read-aloud") {
-        const Run ideal = readAloud(idealOut, virtualPacer, passes, false);
-        const Run real = readAloud(realOut, realPacer, passes, true);
-        return report("read-aloud", ideal, real);
+        const Run ideal = readAloud(idealOut, virtualPacer, passes, false, false);
+        const Run plain = readAloud(plainOut, realPacer, passes, true, false);
+        const Run followed = readAloud(followedOut, realPacer, passes, true, true);
+        const int plainResult = report("read-aloud, nothing followed on screen", ideal, plain);
+        return std::max(plainResult, report("read-aloud, piano roll open and the sung syllable marked", ideal, followed));
     }
     if (which == "continuous") {
         const int bankPasses = argc > 2 ? passes : 10;
-        const Run ideal = continuousReading(idealOut, virtualPacer, bankPasses, false);
-        const Run real = continuousReading(realOut, realPacer, bankPasses, true);
-        return report("continuous reading", ideal, real);
+        const Run ideal = continuousReading(idealOut, virtualPacer, bankPasses, false, false);
+        const Run plain = continuousReading(plainOut, realPacer, bankPasses, true, false);
+        const Run followed = continuousReading(followedOut, realPacer, bankPasses, true, true);
+        const int plainResult = report("continuous reading, nothing followed on screen", ideal, plain);
+        return std::max(plainResult,
+                        report("continuous reading, piano roll open and the sung phrase marked", ideal, followed));
     }
     if (which == "player")
         return player("player, the full bank exported", bankFile(), argc > 2 ? passes : 10, realPacer);

@@ -4,6 +4,7 @@
 #include "midi/midi_link.h"
 #include "midi/short_message.h"
 #include "perform/continuous_controls.h"
+#include "perform/performance_observer.h"
 #include "perform/syllable.h"
 #include "serial/serial_hooks.h"
 #include "state/main_state.h"
@@ -14,7 +15,6 @@ namespace pomelux {
 namespace {
 
 constexpr int kEndingMs = 500;
-constexpr int kSlowestUnitMs = 10;
 
 enum class Sung { Done, Stopped };
 
@@ -45,11 +45,11 @@ private:
     void readPhrase(int k, bool phraseGapFollows)
     {
         const int count = c.bank.syllableCount(k);
-        const int unitMs = kSlowestUnitMs - c.controls.speedPosition();
+        const int unitMs = continuousUnitMs(c.controls.speedPosition());
         if (count <= 0 || stopRequested())
             return;
         for (int r = 0; r < count; ++r)
-            if (singRecord(c.bank.entry(k)[static_cast<std::size_t>(r)], unitMs) == Sung::Stopped)
+            if (singRecord(k, r, unitMs) == Sung::Stopped)
                 break;
         if (phraseGapFollows)
             c.pacer.wait(c.bank.phraseGap(k) * unitMs);
@@ -57,13 +57,15 @@ private:
 
     // Every field is read from the bank at the moment it is used: a registration or an erase
     // at the event-processing point changes what is sung.
-    Sung singRecord(const phrase& record, int unitMs)
+    Sung singRecord(int k, int r, int unitMs)
     {
+        const phrase& record = c.bank.entry(k)[static_cast<std::size_t>(r)];
         const VoiceSetting voice = readVoiceInto(c.state, c.voice);
         c.pacer.processEvents();
         if (stopRequested())
             return Sung::Stopped;
         sendLyric(c.link, record.PhonemeCode);
+        c.observer.phraseSyllableSung(k, r);
         if (m_hooks)
             m_hooks->SerialNoteOn(record.PitchStep, true);
         c.link.sendShort(voice.ProgramChangeMessage);
@@ -85,6 +87,7 @@ private:
 
 void runContinuousReading(const ContinuousContext& context, SerialHooks* hooks)
 {
+    const PerformanceEndReport endReport(context.observer);
     try {
         Reading(context, hooks).run();
     } catch (...) {

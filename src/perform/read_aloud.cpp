@@ -4,6 +4,7 @@
 #include "midi/midi_link.h"
 #include "midi/short_message.h"
 #include "perform/performance_controls.h"
+#include "perform/performance_observer.h"
 #include "perform/syllable.h"
 #include "score/slot_controls.h"
 #include "serial/serial_hooks.h"
@@ -14,14 +15,13 @@ namespace pomelux {
 
 namespace {
 
-constexpr int kUnitMs = 5;
-
 enum class SyllableEnd { Next, Stop, Advance };
 
 SyllableEnd singSlot(const ReadAloudContext& c, SerialHooks* hooks, int k)
 {
     MainState& state = c.state;
     sendLyric(c.link, state.score.slot(k).PhonemeCode);
+    c.observer.syllableSung(k);
     const VoiceSetting voice = readVoiceInto(state, c.voice);
     if (k > 1)
         processEventsKeepingLyric(c.pacer, c.link, [&] { return state.score.slot(k).PhonemeCode; });
@@ -30,11 +30,11 @@ SyllableEnd singSlot(const ReadAloudContext& c, SerialHooks* hooks, int k)
         hooks->SerialNoteOn(pitch, k == 1);
     c.link.sendShort(voice.ProgramChangeMessage);
     c.link.sendShort(performanceNoteOn(voice, pitch));
-    c.pacer.wait(kUnitMs * c.slotControls.length(k));
+    c.pacer.wait(kReadAloudUnitMs * c.slotControls.length(k));
     c.link.sendShort(allNotesOff(1));
     if (hooks)
         hooks->SerialNoteOff();
-    c.pacer.wait(kUnitMs * c.slotControls.gap(k));
+    c.pacer.wait(kReadAloudUnitMs * c.slotControls.gap(k));
     c.pacer.processEvents();
     sendAllNotesOff(c.link);
     if (state.flags.StopRequest)
@@ -47,6 +47,7 @@ SyllableEnd singSlot(const ReadAloudContext& c, SerialHooks* hooks, int k)
 void runReadAloud(const ReadAloudContext& c, SerialHooks* hooks)
 {
     const PerformanceScope performance(c.pacer);
+    const PerformanceEndReport endReport(c.observer);
     LoopFlags& flags = c.state.flags;
     flags.StopRequest = false;
     for (;;) {

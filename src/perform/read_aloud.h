@@ -6,9 +6,13 @@ struct MainState;
 class MidiLink;
 class Pacer;
 class PerformanceControls;
+class PerformanceObserver;
 class SerialHooks;
 class SlotControls;
 class VoiceSource;
+
+/// One time unit of a slot's length and gap.
+inline constexpr int kReadAloudUnitMs = 5;
 
 /// Everything the read-aloud reads and drives; the controls are read live.
 struct ReadAloudContext {
@@ -18,6 +22,7 @@ struct ReadAloudContext {
     const SlotControls& slotControls;
     const PerformanceControls& controls;
     const VoiceSource& voice;
+    PerformanceObserver& observer;  // told of each syllable's lyric and of the end
 };
 
 /// Sings the Score syllable after syllable, once or while "リピート" stays ticked, until

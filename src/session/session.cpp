@@ -140,7 +140,9 @@ void Session::performLocked(Loop loop, const std::function<void()>& perform)
 
 void Session::readAloudWith(SerialHooks* hooks)
 {
-    runReadAloud({m_state, m_link, m_pacer, m_controls.slotControls, m_controls.performance, m_controls.voice}, hooks);
+    runReadAloud({m_state, m_link, m_pacer, m_controls.slotControls, m_controls.performance, m_controls.voice,
+                  m_controls.performanceObserver},
+                 hooks);
 }
 
 void Session::readAloud()
@@ -194,7 +196,8 @@ void Session::readContinuously()
     refreshLyricList();
     m_state.flags.ContinuousStopRequest = false;
     performLocked(Loop::ContinuousReading, [this] {
-        runContinuousReading({m_state, m_link, m_pacer, m_bank, m_controls.continuous, m_controls.voice},
+        runContinuousReading({m_state, m_link, m_pacer, m_bank, m_controls.continuous, m_controls.voice,
+                              m_controls.performanceObserver},
                              &m_controls.serial);
     });
 }

@@ -15,6 +15,7 @@ class KanaControls;
 class MelodyControls;
 class MillisecondClock;
 class PerformanceControls;
+class PerformanceObserver;
 class PhraseControls;
 class PianoControls;
 class RandomSource;
@@ -67,6 +68,7 @@ struct SessionControls {
     ReceiveControls& receive;
     FileChooser& fileChooser;
     FileStore& fileStore;
+    PerformanceObserver& performanceObserver;  // where the performances say where they are
 };
 
 }  // namespace pomelux

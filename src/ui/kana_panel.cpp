@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+
 namespace pomelux {
 
 namespace {
@@ -44,6 +46,7 @@ KanaPanel::KanaPanel(QWidget* parent) : RegionFrame(QStringLiteral("音声記号
     large.setPointSize(18);
     large.setBold(true);
     m_display->setFont(large);
+    keepSelectionVisible(m_display);
 
     auto* bs = makeChild<QPushButton>(this, "Button138", {424, below, 60, 38}, QStringLiteral("BS"));
     setHint(bs, QStringLiteral("一文字消去"));
@@ -76,7 +79,11 @@ void KanaPanel::buildKeyboard()
     }
 }
 
-void KanaPanel::showScore(const std::string& text) { m_display->setText(QString::fromStdString(text)); }
+void KanaPanel::showScore(const std::string& text)
+{
+    m_display->setText(QString::fromStdString(text));
+    emit scoreShown();
+}
 
 void KanaPanel::selectInScore(int start, int length)
 {
@@ -85,6 +92,12 @@ void KanaPanel::selectInScore(int start, int length)
         m_display->setSelection(start, length);
     else
         m_display->setCursorPosition(start);
+}
+
+void KanaPanel::markSung(int start, int length)
+{
+    m_sungMark = {start, std::max(0, length)};
+    markCharacters(m_display, start, length);
 }
 
 int KanaPanel::previewLength() const { return m_previewLength->value(); }

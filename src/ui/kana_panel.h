@@ -3,6 +3,7 @@
 #include "ui/region_frame.h"
 
 #include <string>
+#include <utility>
 
 class QCheckBox;
 class QLineEdit;
@@ -24,12 +25,19 @@ public:
     /// Highlights `length` characters from `start` in the Score display (an empty one is a caret).
     void selectInScore(int start, int length);
 
+    /// Marks the syllable being sung: `length` characters from `start`; a length of 0 clears it.
+    void markSung(int start, int length);
+    /// The characters marked as being sung, as [start, length); length 0 when none is.
+    std::pair<int, int> sungMark() const { return m_sungMark; }
+
     int previewLength() const;
     bool readingModeTicked() const;
     void setPreviewLength(int milliseconds);
 
 signals:
     void kanaPressed(const pomelux::KanaKey& key);
+    /// The Score display shows another text.
+    void scoreShown();
     void readingModeToggled(bool ticked);
     void eraseLastRequested();
     void clearRequested();
@@ -40,6 +48,7 @@ private:
     QSlider* m_previewLength = nullptr;
     QCheckBox* m_readingMode = nullptr;
     QLineEdit* m_display = nullptr;
+    std::pair<int, int> m_sungMark{0, 0};
 };
 
 }  // namespace pomelux

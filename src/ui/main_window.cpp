@@ -5,6 +5,7 @@
 #include "devices/qt_serial_port.h"
 #include "score/kana_table.h"
 #include "serial/port_with_lamp.h"
+#include "perform/piano_roll.h"
 #include "serial/serial_output.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
@@ -13,10 +14,13 @@
 #include "ui/main_menu.h"
 #include "ui/melody_panel.h"
 #include "ui/panel_adapters.h"
+#include "ui/performance_marks.h"
 #include "ui/performance_panel.h"
 #include "ui/phrase_panel.h"
 #include "ui/piano_key_filter.h"
 #include "ui/piano_panel.h"
+#include "ui/piano_roll_widget.h"
+#include "ui/piano_roll_window.h"
 #include "ui/port_panel.h"
 #include "ui/qt_file_store.h"
 #include "ui/region_frame.h"
@@ -86,14 +90,15 @@ struct MainWindow::Views {
           serialPanel(*window.m_serialPanel),
           serialPort(serialDevice, serialPanel),
           serial(serialPort, serialPanel),
-          fileChooser(dialogs, window)
+          fileChooser(dialogs, window),
+          marks(*window.m_kanaPanel, *window.m_slotsPanel, *window.m_phrasePanel, *window.m_pianoRoll)
     {
     }
 
     SessionControls controls(SlotsPanel& slotsPanel)
     {
         return {ports, kana, slotsPanel, performance, voice, phrases, phrases, sound, buttons, serial, errors,
-                melody, piano, random, clock, serialPort, serialPanel, fileChooser, fileStore};
+                melody, piano, random, clock, serialPort, serialPanel, fileChooser, fileStore, marks};
     }
 
     PortPanelView ports;
@@ -114,6 +119,7 @@ struct MainWindow::Views {
     SerialOutput serial;
     DialogFileChooser fileChooser;
     QtFileStore fileStore;
+    PerformanceMarks marks;
 };
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs)
@@ -138,6 +144,7 @@ MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::un
     m_session = std::make_unique<Session>(midiOut, pacer, m_views->controls(*m_slotsPanel));
     buildMenu();
     wirePanels();
+    wirePianoRoll();
 
     // A fixed single border: the window is exactly its client area plus the menu bar.
     adjustSize();
@@ -170,6 +177,7 @@ void MainWindow::buildPanels()
     m_pianoPanel = new PianoPanel(client);
     m_melodyPanel = new MelodyPanel(client);
     m_serialPanel = new SerialPanel(client);
+    m_pianoRoll = new PianoRollWindow(m_dialogs, this);
 }
 
 void MainWindow::placeRegions()
@@ -208,6 +216,7 @@ void MainWindow::buildMenu()
         {"ツール(&T)", "SysEx送信", "SysEx1", [this] { handOverTo(m_tools.sysEx); }},
         {"ツール(&T)", "MIDI再生", "MIDI1", [this] { handOverTo(m_tools.player); }},
         {"ツール(&T)", "シリアルポート設定", "N6", [this] { showSerialSetup(); }},
+        {"ツール(&T)", "ピアノロール", "PianoRoll1", [this] { showPianoRoll(); }},
         {nullptr, "ヘルプ(&H)", "Help1", [this] { showAbout(); }},
     });
 }
@@ -259,6 +268,41 @@ void MainWindow::wirePanels()
     connect(m_serialPanel, &SerialPanel::receiveRequested, this, [this, &s] { runLoop([&s] { s.receiveSerial(); }); });
     connect(m_serialPanel, &SerialPanel::receiveStopRequested, this, [&s] { s.stopSerialReceive(); });
     connect(m_serialPanel, &SerialPanel::setupRequested, this, [this] { showSerialSetup(); });
+}
+
+void MainWindow::wirePianoRoll()
+{
+    m_views->marks.follow(m_session->state().score, m_session->bank());
+    m_pianoRoll->roll().setSource(
+        [this](int k) {
+            return k == 0 ? scoreRoll(m_session->state().score, *m_slotsPanel)
+                          : bankRoll(m_session->bank(), k, m_phrasePanel->speedPosition());
+        },
+        [this] { return m_slotsPanel->solfegeTicked(); });
+    PianoRollWidget* roll = &m_pianoRoll->roll();
+    connect(m_slotsPanel, &SlotsPanel::valuesChanged, roll, qOverload<>(&QWidget::update));
+    connect(m_kanaPanel, &KanaPanel::scoreShown, roll, qOverload<>(&QWidget::update));
+}
+
+void MainWindow::setPerformanceShown(bool shown) { m_views->marks.setShown(shown); }
+
+void MainWindow::showPianoRoll()
+{
+    if (!m_pianoRoll->isVisible()) {
+        // Beside the window, as far as the screen allows, so that both can be seen at once.
+        m_pianoRoll->adjustSize();
+        QRect place(frameGeometry().topRight() + QPoint(8, 0), m_pianoRoll->frameGeometry().size());
+        if (const QScreen* shown = screen()) {
+            const QRect available = shown->availableGeometry();
+            place.moveRight(std::min(place.right(), available.right()));
+            place.moveBottom(std::min(place.bottom(), available.bottom()));
+            place.moveTopLeft(QPoint(std::max(place.left(), available.left()), std::max(place.top(), available.top())));
+        }
+        m_pianoRoll->move(place.topLeft());
+    }
+    m_pianoRoll->show();
+    m_pianoRoll->raise();
+    m_pianoRoll->activateWindow();
 }
 
 void MainWindow::centreOnScreen()
@@ -314,6 +358,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // The window outlives every running handler: while a loop runs, the loop has been told to
     // stop, and the window closes once it has returned.
     event->setAccepted(!m_session->loopRunning());
+    if (event->isAccepted())
+        m_pianoRoll->close();
 }
 
 }  // namespace pomelux

@@ -17,6 +17,7 @@ class PerformancePanel;
 class PhrasePanel;
 class PianoKeyFilter;
 class PianoPanel;
+class PianoRollWindow;
 class PortPanel;
 class SerialPanel;
 class SerialPort;
@@ -51,6 +52,11 @@ public:
     Session& session() { return *m_session; }
     /// The ten slots' pitch, length and gap controls and the phrase pause, read and set live.
     SlotControls& slotControls();
+    /// "ピアノロール", built hidden with the window and shown from the menu.
+    PianoRollWindow& pianoRoll() { return *m_pianoRoll; }
+    /// Whether the performances are followed on screen: the sung syllable marked, the roll's
+    /// cursor. On from the start; the benchmark compares the timing without.
+    void setPerformanceShown(bool shown);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,6 +83,10 @@ private:
     void showAbout();
     /// The port's setup dialog; "OK" applies its settings to the port, "Cancel" leaves them.
     void showSerialSetup();
+    /// Shows the piano roll beside the window, or raises it when it is open already.
+    void showPianoRoll();
+    /// The roll draws the Score and the bank the session holds, and follows every edit.
+    void wirePianoRoll();
 
     Dialogs& m_dialogs;
     ToolDialogs m_tools;
@@ -92,6 +102,7 @@ private:
     PianoPanel* m_pianoPanel = nullptr;
     MelodyPanel* m_melodyPanel = nullptr;
     SerialPanel* m_serialPanel = nullptr;
+    PianoRollWindow* m_pianoRoll = nullptr;  // a window of its own, owned as a child
 
     std::unique_ptr<SerialPort> m_ownSerialPort;  // the platform's, unless one was given
     std::unique_ptr<Views> m_views;

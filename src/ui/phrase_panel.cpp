@@ -103,6 +103,7 @@ void PhrasePanel::buildRows()
                                              QString::fromUtf8(line.caption));
         row.lyric = makeChild<QLineEdit>(this, line.lyric, {kLyricX, top, kLyricWidth, kRowHeight});
         row.lyric->setReadOnly(true);
+        keepSelectionVisible(row.lyric);
         row.lyric->setAccessibleName(QStringLiteral("歌詞%1").arg(line.k));
         auto* erase = makeChild<QPushButton>(this, line.erase, {kEraseX, top, kEraseWidth, kRowHeight},
                                              QStringLiteral("消去"));
@@ -248,5 +249,27 @@ bool PhrasePanel::limitToFive() const { return m_limitToFive->isChecked(); }
 bool PhrasePanel::repeatAll() const { return m_repeatAll->isChecked(); }
 
 int PhrasePanel::speedPosition() const { return m_speed->value(); }
+
+void PhrasePanel::markSung(int k, int start, int length)
+{
+    if (m_sungPhrase != 0 && m_sungPhrase != k) {
+        const Row& before = row(m_sungPhrase);
+        before.select->setPalette(QPalette());
+        before.select->setFont(QFont());
+        before.lyric->setCursorPosition(0);  // the box shows its lyric's beginning again
+    }
+    m_sungPhrase = k;
+    if (k == 0)
+        return;
+    const Row& sung = row(k);
+    // The caption in the mark colour: a filled background is not drawn under every style.
+    QPalette palette = sung.select->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xD0, 0x20, 0x20));
+    sung.select->setPalette(palette);
+    QFont bold = sung.select->font();
+    bold.setBold(true);
+    sung.select->setFont(bold);
+    markCharacters(sung.lyric, start, length);
+}
 
 }  // namespace pomelux

@@ -48,6 +48,12 @@ public:
     /// `TrackBar26`, 0 (slowest) .. 7 (fastest).
     int speedPosition() const;
 
+    /// Marks phrase k's row as the one being read, and `length` characters from `start` of its
+    /// lyric box as the syllable being sung; phrase 0 clears the mark.
+    void markSung(int k, int start, int length);
+    /// The phrase marked as being read, 0 when none is.
+    int sungPhrase() const { return m_sungPhrase; }
+
 signals:
     void registerRequested();
     void recallRequested(int k);
@@ -80,6 +86,7 @@ private:
     QCheckBox* m_repeatAll = nullptr;
     QSlider* m_speed = nullptr;
     QLabel* m_speedDisplay = nullptr;
+    int m_sungPhrase = 0;
 };
 
 }  // namespace pomelux

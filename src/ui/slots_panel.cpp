@@ -155,6 +155,7 @@ void SlotsPanel::buildColumns()
         c.label->setAlignment(Qt::AlignCenter);
         c.label->setAutoFillBackground(true);
         c.label->setPalette(yellow);
+        m_labelPalette = yellow;
         useSmallFont(c.label);
 
         const int barWidth = 18;
@@ -180,6 +181,9 @@ void SlotsPanel::buildColumns()
         connect(c.pitch, &QScrollBar::valueChanged, this, [this, k] { pitchBarChange(k); });
         connect(c.length, &QSlider::valueChanged, this, [this, k] { lengthBarChange(k); });
         connect(c.gap, &QSlider::valueChanged, this, [this, k] { gapBarChange(k); });
+        for (QAbstractSlider* bar : {static_cast<QAbstractSlider*>(c.pitch), static_cast<QAbstractSlider*>(c.length),
+                                     static_cast<QAbstractSlider*>(c.gap)})
+            connect(bar, &QAbstractSlider::valueChanged, this, &SlotsPanel::valuesChanged);
     }
     caption(this, {columnLeft(1), kLengthCaptionTop, 200, 14}, QStringLiteral("発声時間調整"));
     caption(this, {columnLeft(1), kGapCaptionTop, 200, 14}, QStringLiteral("文字間無音調整"));
@@ -237,6 +241,8 @@ void SlotsPanel::buildBulkControls()
     connect(m_bulkLength, &QSlider::valueChanged, this, &SlotsPanel::TrackBar21Change);
     connect(m_bulkGap, &QSlider::valueChanged, this, &SlotsPanel::TrackBar23Change);
     connect(m_phraseGap, &QSlider::valueChanged, this, &SlotsPanel::TrackBar25Change);
+    connect(m_phraseGap, &QSlider::valueChanged, this, &SlotsPanel::valuesChanged);
+    connect(m_solfege, &QCheckBox::toggled, this, &SlotsPanel::valuesChanged);
     connect(up, &QPushButton::clicked, this, &SlotsPanel::UPClick);
     connect(down, &QPushButton::clicked, this, &SlotsPanel::DOWNClick);
     connect(shorter, &QPushButton::clicked, this, &SlotsPanel::Button150Click);
@@ -255,6 +261,21 @@ void SlotsPanel::setGap(int slot, int position) { column(slot).gap->setValue(pos
 void SlotsPanel::setPhraseGap(int position) { m_phraseGap->setValue(position); }
 
 bool SlotsPanel::solfegeTicked() const { return m_solfege->isChecked(); }
+
+void SlotsPanel::markSung(int slot)
+{
+    if (slot == m_sungSlot)
+        return;
+    if (m_sungSlot != 0)
+        column(m_sungSlot).label->setPalette(m_labelPalette);
+    m_sungSlot = slot;
+    if (slot != 0) {
+        QPalette sung = m_labelPalette;
+        sung.setColor(QPalette::Window, QColor(0xD0, 0x20, 0x20));
+        sung.setColor(QPalette::WindowText, Qt::white);
+        column(slot).label->setPalette(sung);
+    }
+}
 
 void SlotsPanel::pitchBarChange(int slot)
 {

@@ -4,6 +4,8 @@
 #include "score/slot_controls.h"
 #include "ui/region_frame.h"
 
+#include <QPalette>
+
 #include <array>
 
 class QCheckBox;
@@ -37,11 +39,18 @@ public:
     /// "ドレミ表示": notes are named in solfege.
     bool solfegeTicked() const;
 
+    /// Marks slot k's pitch label as the one being sung; 0 clears the mark.
+    void markSung(int slot);
+    /// The slot marked as being sung, 0 when none is.
+    int sungSlot() const { return m_sungSlot; }
+
 signals:
     /// Slot k's syllable is to be highlighted in the Score display.
     void slotSelected(int slot);
     /// The caret is to stand right after slot k's syllable.
     void caretAfterSlot(int slot);
+    /// A slot's pitch, length or gap, the phrase pause or the note naming changed.
+    void valuesChanged();
 
 private:
     struct Column {
@@ -82,6 +91,8 @@ private:
     QLabel* m_bulkGapValue = nullptr;
     QLabel* m_phraseGapValue = nullptr;
     QCheckBox* m_solfege = nullptr;
+    QPalette m_labelPalette;
+    int m_sungSlot = 0;
 };
 
 }  // namespace pomelux

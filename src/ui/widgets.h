@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -33,6 +35,26 @@ inline void setHint(QWidget* widget, const QString& hint)
         widget->setAccessibleName(hint);
     else
         widget->setAccessibleDescription(hint);
+}
+
+/// A line edit whose selection shows as strongly when its window is not the active one: the
+/// sung syllable is marked by selecting it while another window (the piano roll) may be active.
+inline void keepSelectionVisible(QLineEdit* edit)
+{
+    QPalette palette = edit->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    edit->setPalette(palette);
+}
+
+/// Marks `length` characters from `start` of a line edit by selecting them, without taking
+/// the focus: the mark must not move the keyboard away from where the user is typing.
+inline void markCharacters(QLineEdit* edit, int start, int length)
+{
+    if (length > 0)
+        edit->setSelection(start, length);
+    else
+        edit->deselect();
 }
 
 }  // namespace pomelux

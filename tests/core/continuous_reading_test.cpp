@@ -5,6 +5,7 @@
 #include "support/fake_continuous_controls.h"
 #include "support/recording_midi_out.h"
 #include "support/fake_voice_source.h"
+#include "support/recording_performance_observer.h"
 #include "support/recording_serial_hooks.h"
 #include "support/virtual_pacer.h"
 #include "util/integer_text.h"
@@ -39,7 +40,7 @@ protected:
         bank.entry(k)[PhraseBank::kPhraseGapRecord].Gap = phraseGap;
     }
 
-    void run() { runContinuousReading({state, link, pacer, bank, controls, voice}, &hooks); }
+    void run() { runContinuousReading({state, link, pacer, bank, controls, voice, observer}, &hooks); }
 
     // The time of each lyric.
     std::vector<double> lyricTimes() const
@@ -59,6 +60,7 @@ protected:
     test::FakeContinuousControls controls;
     test::FakeVoiceSource voice;
     test::RecordingSerialHooks hooks;
+    test::RecordingPerformanceObserver observer{[this] { return pacer.now(); }};
 };
 
 TEST_F(ContinuousReadingTest, AnEmptyBankSendsNothingAndEndsAfter500ms)
@@ -204,7 +206,7 @@ TEST_F(ContinuousReadingTest, AFailureWhileANoteSoundsLeavesNoNoteOn)
     store(1, {0x01});
     voice.mode = VoiceMode::Instrument;  // channel 2: not ended by the channel-1 All Notes Off
     FailingNoteOff failing;
-    EXPECT_THROW(runContinuousReading({state, link, pacer, bank, controls, voice}, &failing), std::runtime_error);
+    EXPECT_THROW(runContinuousReading({state, link, pacer, bank, controls, voice, observer}, &failing), std::runtime_error);
     EXPECT_EQ(out.sent(), (std::vector<std::string>{lyric(0x01), "C1 00", "91 48 64", "B0 7B 00", "B0 7B 00",
                                                      "B1 7B 00", "B9 7B 00"}));
 }
@@ -217,6 +219,42 @@ TEST_F(ContinuousReadingTest, VoicesAndChannels)
     run();
     EXPECT_EQ(out.sent(), (std::vector<std::string>{lyric(0x01), "C9 00", "99 48 64", "B0 7B 00", "B0 7B 00",
                                                      "B1 7B 00", "B9 7B 00"}));
+}
+
+TEST_F(ContinuousReadingTest, TheObserverHearsPhraseAndRecordOfEachSyllableWithRepeatsAndTheEnd)
+{
+    store(1, {0x01});
+    store(2, {0x21, 0x22});
+    store(7, {0x71});
+    controls.repeatBars[1] = 1;  // phrase 2 twice
+    run();
+    EXPECT_EQ(observer.whats(),
+              (std::vector<std::string>{"phrase 1 record 0", "phrase 2 record 0", "phrase 2 record 1",
+                                        "phrase 2 record 0", "phrase 2 record 1", "phrase 7 record 0", "end"}))
+        << "empty phrases are skipped";
+    EXPECT_EQ(observer.reports.front().time, 100) << "right after the lyric";
+    EXPECT_EQ(observer.reports.back().time, pacer.now()) << "after the ending";
+}
+
+TEST_F(ContinuousReadingTest, TheObserverHearsEveryPassAndTheEndAfterAStop)
+{
+    store(3, {0x31, 0x32});
+    controls.repeating = true;
+    pacer.at(8, [&] { state.flags.ContinuousStopRequest = true; });  // before the second syllable of pass 3
+    run();
+    EXPECT_EQ(observer.whats(),
+              (std::vector<std::string>{"phrase 3 record 0", "phrase 3 record 1", "phrase 3 record 0",
+                                        "phrase 3 record 1", "phrase 3 record 0", "end"}));
+}
+
+TEST_F(ContinuousReadingTest, TheObserverHearsTheEndAfterAnError)
+{
+    store(1, {0x01});
+    voice.mode = VoiceMode::Instrument;
+    FailingNoteOff failing;
+    EXPECT_THROW(runContinuousReading({state, link, pacer, bank, controls, voice, observer}, &failing),
+                 std::runtime_error);
+    EXPECT_EQ(observer.whats(), (std::vector<std::string>{"phrase 1 record 0", "end"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "support/fake_slot_controls.h"
 #include "support/recording_midi_out.h"
 #include "support/fake_voice_source.h"
+#include "support/recording_performance_observer.h"
 #include "support/recording_serial_hooks.h"
 #include "support/virtual_pacer.h"
 #include "util/integer_text.h"
@@ -54,7 +55,7 @@ protected:
         }
     }
 
-    void run() { runReadAloud({state, link, pacer, slots, controls, voice}, &hooks); }
+    void run() { runReadAloud({state, link, pacer, slots, controls, voice, observer}, &hooks); }
 
     // A kana press run by a handler at an event-processing point.
     void pressKana(int button) { pomelux::pressKana(*kanaByButton(button), state, link, pacer, kana); }
@@ -68,6 +69,7 @@ protected:
     test::FakeVoiceSource voice;
     test::FakeKanaControls kana;
     test::RecordingSerialHooks hooks;
+    test::RecordingPerformanceObserver observer{[this] { return pacer.now(); }};
 };
 
 constexpr int ka = 6, sa = 11, ra = 39, a = 1, i = 2;
@@ -241,6 +243,65 @@ TEST_F(ReadAloudTest, EveryStartClearsAnEarlierStopRequest)
     state.flags.StopRequest = true;
     run();
     EXPECT_EQ(out.messages.size(), 7u);
+}
+
+using Reports = std::vector<test::RecordingPerformanceObserver::Report>;
+
+TEST_F(ReadAloudTest, TheObserverHearsEachSyllableAsItsLyricGoesOutAndThenTheEnd)
+{
+    enter({ka, sa, ra});
+    run();
+    EXPECT_EQ(observer.reports, (Reports{{100, "syllable 1"}, {680, "syllable 2"}, {1260, "syllable 3"}, {1740, "end"}}))
+        << "right after each lyric's settle time, when its note starts";
+    EXPECT_EQ(out.messages, syllable(0, 0x05, "C0 00", "90 48 64", 96, 0) +
+                                syllable(580, 0x15, "C0 00", "90 48 64", 96, 0) +
+                                syllable(1160, 0x6F, "C0 00", "90 48 64", 96, 0))
+        << "observed, the performance sends what it sent unobserved";
+}
+
+TEST_F(ReadAloudTest, TheObserverHearsSyllablesOneToNOfEveryPassInOrder)
+{
+    enter({ka, sa, ra});
+    controls.repeatTicked = true;
+    pacer.at(8, [&] { controls.repeatTicked = false; });  // during the second pass
+    run();
+    EXPECT_EQ(observer.whats(), (std::vector<std::string>{"syllable 1", "syllable 2", "syllable 3", "syllable 1",
+                                                           "syllable 2", "syllable 3", "end"}));
+}
+
+TEST_F(ReadAloudTest, TheObserverHearsTheEndAfterAStop)
+{
+    enter({ka, sa, ra, a, i});
+    controls.repeatTicked = true;
+    pacer.at(2, [&] { state.flags.StopRequest = true; });  // before syllable 2's note
+    run();
+    EXPECT_EQ(observer.whats(), (std::vector<std::string>{"syllable 1", "syllable 2", "end"}));
+    EXPECT_EQ(observer.reports.back().time, pacer.now());
+}
+
+TEST_F(ReadAloudTest, TheObserverHearsTheEndAfterAnError)
+{
+    enter({ka, sa});
+    voice.program = "G1";
+    EXPECT_THROW(run(), ConversionError);
+    EXPECT_EQ(observer.whats(), (std::vector<std::string>{"syllable 1", "end"}));
+}
+
+TEST_F(ReadAloudTest, AnEmptyScoreReportsOnlyTheEnd)
+{
+    run();
+    EXPECT_EQ(observer.whats(), std::vector<std::string>{"end"});
+}
+
+TEST_F(ReadAloudTest, APhraseAdvanceStartsTheReportsAgainAtSyllableOne)
+{
+    enter({ka, sa, ra});
+    controls.repeatTicked = true;
+    pacer.at(2, [&] { state.flags.PhraseAdvance = true; });  // before syllable 2's note
+    pacer.at(6, [&] { state.flags.StopRequest = true; });
+    run();
+    EXPECT_EQ(observer.whats(),
+              (std::vector<std::string>{"syllable 1", "syllable 2", "syllable 1", "syllable 2", "end"}));
 }
 
 }  // namespace

@@ -390,5 +390,16 @@ TEST(SlotNoteOff, IsTheNoteOnsChannelAndNoteWithVelocity7F)
         EXPECT_EQ(slotNoteOff(c.noteOnBase, c.pitchStep), c.noteOff) << toHex(c.noteOnBase, 6) << " " << c.pitchStep;
 }
 
+TEST_F(ReceiveLoopTest, APhraseSungByTheLoopReportsItsSyllablesAndItsEnd)
+{
+    phrases.selected = 2;
+    session.registerPhrase();
+    receive.sing = true;
+    receiveAt(1, "B");
+    stopAt(8);
+    session.receiveSerial();
+    EXPECT_EQ(performanceObserver.whats(), (Names{"syllable 1", "syllable 2", "syllable 3", "end"}));
+}
+
 }  // namespace
 }  // namespace pomelux::test

@@ -243,7 +243,8 @@ TEST_F(SerialOutputDuringPerformances, DestroyingTheSessionClosesThePort)
     {
         Session other(midi, pacer,
                       {ports, kana, slotControls, performance, voice, phrases, continuous, sound, buttons, serial,
-                       errors, melody, piano, random, clock, serialPort, receive, fileChooser, fileStore});
+                       errors, melody, piano, random, clock, serialPort, receive, fileChooser, fileStore,
+                       performanceObserver});
         serialPort.open();
     }
     EXPECT_THAT(device.calls, ElementsAre("open", "close"));

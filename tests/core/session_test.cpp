@@ -211,5 +211,27 @@ TEST_F(SessionTest, DestroyingTheSessionClosesTheSerialAndTheMidiPort)
     EXPECT_THAT(midi.portCalls, ElementsAre("reset", "close"));
 }
 
+TEST_F(SessionTest, TheWindowClosingDuringAReadAloudEndsItsReports)
+{
+    press(session, 6);
+    press(session, 11);
+    performance.repeatTicked = true;
+    pacer.at(1, [&] { session.quit(); });  // after syllable 1, as the confirmed close arrives
+    session.readAloud();
+    EXPECT_EQ(performanceObserver.whats(), (Names{"syllable 1", "end"}));
+}
+
+TEST_F(SessionTest, TheWindowClosingDuringContinuousReadingEndsItsReports)
+{
+    press(session, 6);
+    press(session, 11);
+    phrases.selected = 4;
+    session.registerPhrase();
+    continuous.repeating = true;
+    pacer.at(2, [&] { session.quit(); });  // before the phrase's second syllable
+    session.readContinuously();
+    EXPECT_EQ(performanceObserver.whats(), (Names{"phrase 4 record 0", "end"}));
+}
+
 }  // namespace
 }  // namespace pomelux::test

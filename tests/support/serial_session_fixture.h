@@ -16,6 +16,7 @@
 #include "support/fake_sound_controls.h"
 #include "support/fake_voice_source.h"
 #include "support/recording_midi_out.h"
+#include "support/recording_performance_observer.h"
 #include "support/virtual_pacer.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,11 @@ protected:
     FakeReceiveControls receive;
     FakeFileChooser fileChooser;
     FakeFileStore fileStore;
+    RecordingPerformanceObserver performanceObserver{[this] { return pacer.now(); }};
     Session session{midi, pacer,
                     {ports, kana, slotControls, performance, voice, phrases, continuous, sound, buttons, serial,
-                     errors, melody, piano, random, clock, serialPort, receive, fileChooser, fileStore}};
+                     errors, melody, piano, random, clock, serialPort, receive, fileChooser, fileStore,
+                     performanceObserver}};
 };
 
 }  // namespace pomelux::test

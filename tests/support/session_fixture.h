@@ -14,6 +14,7 @@
 #include "support/fake_sound_controls.h"
 #include "support/fake_voice_source.h"
 #include "support/recording_midi_out.h"
+#include "support/recording_performance_observer.h"
 #include "support/recording_serial_hooks.h"
 #include "support/virtual_pacer.h"
 
@@ -53,6 +54,7 @@ protected:
     FakeReceiveControls receive;
     FakeFileChooser fileChooser;
     FakeFileStore fileStore;
+    RecordingPerformanceObserver performanceObserver{[this] { return pacer.now(); }};
 
     /// Every view as the fixture's fakes, for a session of a test's own; `slots` stands in for
     /// the slot controls when given.
@@ -60,7 +62,7 @@ protected:
     {
         return {ports,  kana,   slots ? *slots : slotControls, performance, voice, phrases, continuous, sound,
                 buttons, serial, errors, melody, piano, random, clock, serialPort, receive, fileChooser,
-                fileStore};
+                fileStore, performanceObserver};
     }
 
     Session session{midi, pacer, controls()};

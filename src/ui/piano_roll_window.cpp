@@ -1,0 +1,79 @@
+#include "ui/piano_roll_window.h"
+
+#include "ui/dialogs.h"
+#include "ui/piano_roll_widget.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pomelux {
+
+namespace {
+
+const QString kTitle = QStringLiteral("ピアノロール");
+const QString kIdle = QStringLiteral("停止中");
+const QString kOverwriteQuestion = QStringLiteral("上書きしますか？");
+const QString kWriteError = QStringLiteral("書き込みエラー！");
+
+const FileDialogSpec kImageDialog{QStringLiteral("SaveDialog3"), true, {QStringLiteral("PNG画像(*.png)")},
+                                  QStringLiteral("png"), QStringLiteral("画像として保存")};
+
+}  // namespace
+
+PianoRollWindow::PianoRollWindow(Dialogs& dialogs, QWidget* parent) : QWidget(parent, Qt::Window), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("PianoRoll"));
+    setWindowTitle(kTitle);
+    m_roll = new PianoRollWidget(this);
+    m_status = new QLabel(kIdle, this);
+    m_status->setObjectName(QStringLiteral("PianoRollStatus"));
+    // A status of a fixed size: a text of another length must not lay the window out again.
+    m_status->setFixedSize(PianoRollWidget::kWidth - 140, m_status->sizeHint().height());
+    auto* save = new QPushButton(QStringLiteral("画像として保存"), this);
+    save->setObjectName(QStringLiteral("SaveImage"));
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_status, 1);
+    bottom->addWidget(save);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(m_roll);
+    column->addLayout(bottom);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(save, &QPushButton::clicked, this, &PianoRollWindow::saveImage);
+}
+
+void PianoRollWindow::syllableSung(int slot, const QElapsedTimer& since)
+{
+    m_roll->startCursor(0, slot - 1, since);
+    m_status->setText(QStringLiteral("読み上げ中　%1文字目").arg(slot));
+}
+
+void PianoRollWindow::phraseSyllableSung(int phrase, int record, const QElapsedTimer& since)
+{
+    m_roll->startCursor(phrase, record, since);
+    m_status->setText(QStringLiteral("連続読上げ中　ﾌﾚｰｽﾞ %1　%2文字目").arg(phrase).arg(record + 1));
+}
+
+void PianoRollWindow::performanceEnded()
+{
+    m_roll->stopCursor();
+    m_status->setText(kIdle);
+}
+
+void PianoRollWindow::saveImage()
+{
+    const std::optional<QString> path = m_dialogs.chooseFile(this, kImageDialog);
+    if (!path)
+        return;
+    if (QFileInfo::exists(*path) && !m_dialogs.askYesNo(this, kOverwriteQuestion))
+        return;
+    if (!m_roll->grab().save(*path, "PNG"))
+        m_dialogs.message(this, kWriteError);
+}
+
+}  // namespace pomelux
