@@ -53,9 +53,20 @@ void Session::start()
     });
 }
 
-void Session::listPorts() { m_controls.ports.setPortNames(m_link.out().portNames()); }
+void Session::listPorts() { showPorts(m_link.out().portNames()); }
 
-void Session::choosePort(int index) { m_state.SelectedPort = index; }
+void Session::showPorts(std::vector<std::string> names)
+{
+    m_deviceNames = names;
+    names.emplace_back(kVirtualPortItem);
+    m_controls.ports.setPortNames(names);
+}
+
+void Session::choosePort(int index)
+{
+    constexpr int kVirtualPort = -1;
+    m_state.SelectedPort = index == static_cast<int>(m_deviceNames.size()) ? kVirtualPort : index;
+}
 
 void Session::connectPort()
 {

@@ -11,9 +11,14 @@
 #include "state/main_state.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pomelux {
+
+/// The port list's last item, after the devices: the virtual output (device −1).
+inline constexpr std::string_view kVirtualPortItem = "Pomelux（仮想ポート）";
 
 class MidiOut;
 class Pacer;
@@ -34,14 +39,15 @@ public:
     /// sets the preview note and the reading mode.
     void start();
 
-    /// The port list's selection moved to `index` (−1: none).
+    /// The port list's selection moved to `index` (−1: none); the last item, after the devices,
+    /// chooses the virtual port (−1).
     void choosePort(int index);
     /// Resets and closes whatever was open, opens the chosen port and zeroes its effects; then
     /// moves the effect panel's bars back to their start, each bar that really moves sending its
     /// message.
     void connectPort();
     void disconnectPort();
-    /// Lists the ports afresh; the chosen index stays as it was.
+    /// Lists the ports afresh, the virtual port last; the chosen index stays as it was.
     void refreshPorts();
 
     void pressKana(const KanaKey& key);
@@ -117,6 +123,8 @@ public:
 private:
     void guarded(const std::function<void()>& body);
     void listPorts();
+    /// Shows the devices' names and the virtual port's item after them.
+    void showPorts(std::vector<std::string> names);
     /// A loop with `loop`'s buttons locked; after it, however it ended, the buttons come back and
     /// the serial port closes, and only then is a failure reported.
     void performLocked(Loop loop, const std::function<void()>& perform);
@@ -130,6 +138,7 @@ private:
     SessionControls m_controls;
     PhraseBank m_bank;
     int m_runningLoops = 0;
+    std::vector<std::string> m_deviceNames;  // as the port list shows them, before its last item
     KeyboardPiano m_piano{m_state, m_link, m_controls.voice, m_controls.piano};
 };
 

@@ -15,6 +15,13 @@ const Names kContinuousLocks{"Button117", "Button120", "Button139", "Button152",
 
 void press(Session& session, int button) { session.pressKana(*kanaByButton(button)); }
 
+// The port list as the window shows it: the devices, then the virtual port.
+std::vector<std::string> listed(std::vector<std::string> devices)
+{
+    devices.emplace_back(kVirtualPortItem);
+    return devices;
+}
+
 TEST_F(SessionTest, StartListsThePortsAndTakesTheReadingModeFromItsBox)
 {
     for (bool ticked : {true, false}) {
@@ -22,7 +29,7 @@ TEST_F(SessionTest, StartListsThePortsAndTakesTheReadingModeFromItsBox)
         session.start();
         EXPECT_EQ(session.state().ReadingMode, ticked);
     }
-    EXPECT_EQ(ports.shown, midi.ports);
+    EXPECT_EQ(ports.shown, listed(midi.ports));
     EXPECT_EQ(phrases.list, "");
     EXPECT_EQ(session.state().NoteOnBase, 0x644890u);
     EXPECT_TRUE(midi.portCalls.empty()) << "no port opens at start";
@@ -45,9 +52,42 @@ TEST_F(SessionTest, RefreshListsAfreshButKeepsTheChosenIndex)
     session.choosePort(1);
     midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
     session.refreshPorts();
-    EXPECT_EQ(ports.shown, midi.ports);
+    EXPECT_EQ(ports.shown, listed(midi.ports));
     session.connectPort();
     EXPECT_EQ(midi.portCalls.back(), "open 1");
+}
+
+// Item k stays device k; the item after the devices opens the virtual output, however many
+// devices the list holds at the time.
+TEST_F(SessionTest, TheVirtualPortIsTheListsLastItemAndOpensDeviceMinusOne)
+{
+    const struct {
+        std::vector<std::string> devices;
+        int item;
+        const char* opened;
+    } cases[] = {
+        // devices                                  item  opened
+        {{"NSX-39 MIDI 1", "Midi Through Port-0"}, 2, "open -1"},
+        {{"NSX-39 MIDI 1", "Midi Through Port-0"}, 1, "open 1"},
+        {{"Other", "NSX-39 MIDI 1", "Third"}, 3, "open -1"},
+        {{"Other", "NSX-39 MIDI 1", "Third"}, 2, "open 2"},
+        {{}, 0, "open -1"},
+    };
+    for (const auto& c : cases) {
+        midi.ports = c.devices;
+        session.refreshPorts();
+        EXPECT_EQ(ports.shown, listed(c.devices));
+        session.choosePort(c.item);
+        session.connectPort();
+        EXPECT_EQ(midi.portCalls.back(), c.opened) << "item " << c.item << " of " << c.devices.size() + 1;
+    }
+    midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
+    session.refreshPorts();
+    session.choosePort(3);  // the virtual port, chosen while three devices are listed
+    midi.ports = {"Only"};
+    session.refreshPorts();
+    session.connectPort();
+    EXPECT_EQ(midi.portCalls.back(), "open -1") << "a refresh keeps what was chosen";
 }
 
 TEST_F(SessionTest, EachLoopLocksItsButtonsOnlyWhileItRuns)

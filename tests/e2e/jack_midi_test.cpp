@@ -236,6 +236,27 @@ TEST_F(JackMidi, VirtualPortIsAnOutputOthersCanListenTo)
     EXPECT_THAT(texts(listener.messages()), ElementsAreArray({"90 48 64", "F0 43 79 09 11 0A 00 05 F7"}));
 }
 
+// A user without the device connects a software synthesiser to "Pomelux" and hears the program.
+TEST_F(JackMidi, TheVirtualPortItemOpensAnOutputAListenerHears)
+{
+    if (std::filesystem::exists("/dev/snd/seq"))
+        GTEST_SKIP() << "an ALSA sequencer is present: the virtual port opens there, not on JACK";
+    Program program;
+    program.click("Button153");  // 更新
+    auto* ports = program.find<QComboBox>("ComboBox1");
+    ASSERT_GE(ports->count(), 1);
+    EXPECT_EQ(ports->itemText(ports->count() - 1), QStringLiteral("Pomelux（仮想ポート）"));
+    ASSERT_TRUE(program.choosePort("Pomelux（仮想ポート）"));
+    program.click("Button48");  // 接続
+    const std::string virtualPort = std::string(JackMidiOut::kClientName) + ":" + JackMidiOut::kClientName;
+    ASSERT_THAT(MidiRecorder::sourceNames(), Contains(virtualPort));
+
+    MidiRecorder listener(virtualPort);  // connected after the connect's own messages went out
+    program.click("Button6");            // か
+    ASSERT_TRUE(listener.waitFor(3, kDeliveryTimeout)) << listener.messages().size() << " arrived";
+    EXPECT_THAT(texts(listener.messages()), ElementsAreArray({"F0 43 79 09 11 0A 00 05 F7", "90 48 64", "B0 7B 00"}));
+}
+
 TEST_F(JackMidi, ManyMessagesOfMixedLengthsArriveWholeAndInOrder)
 {
     MidiRecorder recorder;

@@ -21,8 +21,9 @@ TEST_F(MainWindowShell, OpensAsDesigned)
     EXPECT_EQ(window->centralWidget()->size(), QSize(907, 753));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     auto* ports = find<QComboBox>("ComboBox1");
-    EXPECT_EQ(ports->count(), 2);
+    EXPECT_EQ(ports->count(), 3);
     EXPECT_EQ(ports->itemText(0), QStringLiteral("NSX-39 MIDI 1"));
+    EXPECT_EQ(ports->itemText(2), QStringLiteral("Pomelux（仮想ポート）"));
     EXPECT_EQ(ports->currentIndex(), -1);
     EXPECT_EQ(ports->placeholderText(), QStringLiteral("ポートを選択"));
     EXPECT_TRUE(find<QCheckBox>("CheckBox4")->isChecked());
@@ -118,16 +119,21 @@ TEST_F(MainWindowShell, RefreshRebuildsTheListAndKeepsTheSelectedIndex)
     emit ports->activated(ports->currentIndex());
     midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
     click("Button153");
-    EXPECT_EQ(ports->count(), 3);
+    EXPECT_EQ(ports->count(), 4);
+    EXPECT_EQ(ports->itemText(3), QStringLiteral("Pomelux（仮想ポート）")) << "更新 keeps the virtual port last";
     click("Button48");
     EXPECT_EQ(midi.portCalls.back(), "open 1");
+    ports->setCurrentIndex(3);
+    emit ports->activated(ports->currentIndex());
+    click("Button48");
+    EXPECT_EQ(midi.portCalls.back(), "open -1");
 }
 
 TEST_F(MainWindowShell, NoDevicesLeavesTheProgramSilent)
 {
     midi.ports.clear();
     click("Button153");
-    EXPECT_EQ(find<QComboBox>("ComboBox1")->count(), 0);
+    EXPECT_EQ(find<QComboBox>("ComboBox1")->count(), 1) << "the virtual port alone";
     click("Button48");
     click("Button6");
     EXPECT_TRUE(midi.messages.empty());
