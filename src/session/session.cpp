@@ -3,6 +3,7 @@
 #include "bank/lyric_list.h"
 #include "bank/phrase_controls.h"
 #include "bank/phrase_transfer.h"
+#include "lyrics/lyric_text.h"
 #include "melody/melody_generator.h"
 #include "midi/midi_out.h"
 #include "perform/continuous_reading.h"
@@ -87,6 +88,24 @@ void Session::refreshPorts()
 void Session::pressKana(const KanaKey& key)
 {
     guarded([&] { pomelux::pressKana(key, m_state, m_link, m_pacer, m_controls.kana); });
+}
+
+std::vector<std::string> Session::enterLyrics(std::string_view text)
+{
+    LyricSplit split = splitLyrics(text);
+    if (!split.refused.empty())
+        return split.refused;
+    guarded([&] {
+        constexpr bool kKept = true;  // as a press in reading mode keeps it
+        for (const KanaKey& key : split.syllables) {
+            if (m_state.score.count() >= Score::kSlots)
+                break;
+            m_state.PhonemeCode = key.code;
+            m_state.score.enter(key.kana, key.code, kKept);
+        }
+        m_controls.kana.showScore(m_state.score.displayText());
+    });
+    return {};
 }
 
 void Session::setReadingMode(bool ticked)

@@ -51,6 +51,10 @@ public:
     void refreshPorts();
 
     void pressKana(const KanaKey& key);
+    /// Typed lyrics: split into syllables and entered as reading-mode kana presses, silently, up
+    /// to the Score's last slot; a text with anything no syllable takes enters nothing.
+    /// Returns what was refused, as typed (empty when the text was entered).
+    std::vector<std::string> enterLyrics(std::string_view text);
     void setReadingMode(bool ticked);
     /// "BS": drops the Score's last syllable.
     void eraseLastSyllable();

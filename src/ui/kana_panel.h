@@ -27,12 +27,16 @@ public:
     int previewLength() const;
     bool readingModeTicked() const;
     void setPreviewLength(int milliseconds);
+    /// Empties the typed-lyrics field once its text has gone into the Score.
+    void clearTypedLyrics();
 
 signals:
     void kanaPressed(const pomelux::KanaKey& key);
     void readingModeToggled(bool ticked);
     void eraseLastRequested();
     void clearRequested();
+    /// Enter in the typed-lyrics field.
+    void lyricsTyped(const QString& text);
 
 private:
     void buildKeyboard();
@@ -40,6 +44,7 @@ private:
     QSlider* m_previewLength = nullptr;
     QCheckBox* m_readingMode = nullptr;
     QLineEdit* m_display = nullptr;
+    QLineEdit* m_lyrics = nullptr;
 };
 
 }  // namespace pomelux

@@ -42,6 +42,7 @@ const QString kReconnectReminder = QStringLiteral("　NSX-39に再接続して�
 const QString kReminderTitle = QStringLiteral("ミクより");
 const QString kQuitQuestion = QStringLiteral("終了しますか？");
 const QColor kTeal(0x00, 0x80, 0x80);
+const QString kLyricsRefused = QStringLiteral("次の文字は音声記号にできません：%1");
 
 enum class Region { Port, Piano, Effects, Kana, Slots, Performance, Voice, Melody, PhraseBank, Serial };
 
@@ -219,6 +220,7 @@ void MainWindow::wirePanels()
     connect(m_kanaPanel, &KanaPanel::readingModeToggled, this, [&s](bool ticked) { s.setReadingMode(ticked); });
     connect(m_kanaPanel, &KanaPanel::eraseLastRequested, this, [&s] { s.eraseLastSyllable(); });
     connect(m_kanaPanel, &KanaPanel::clearRequested, this, [&s] { s.clearScore(); });
+    connect(m_kanaPanel, &KanaPanel::lyricsTyped, this, [this](const QString& text) { enterLyrics(text); });
     connect(m_slotsPanel, &SlotsPanel::slotSelected, this, [&s](int k) { s.selectSlot(k); });
     connect(m_slotsPanel, &SlotsPanel::caretAfterSlot, this, [&s](int k) { s.placeCaretAfterSlot(k); });
 
@@ -271,6 +273,19 @@ void MainWindow::runLoop(Command&& command)
     command();
     if (m_closeConfirmed && !m_session->loopRunning())
         QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void MainWindow::enterLyrics(const QString& text)
+{
+    const std::vector<std::string> refused = m_session->enterLyrics(text.toStdString());
+    if (refused.empty()) {
+        m_kanaPanel->clearTypedLyrics();
+        return;
+    }
+    QStringList names;
+    for (const std::string& typed : refused)
+        names << QStringLiteral("「%1」").arg(QString::fromStdString(typed));
+    m_dialogs.message(this, kLyricsRefused.arg(names.join(QString())));
 }
 
 void MainWindow::handOverTo(QDialog* tool)

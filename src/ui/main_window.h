@@ -71,6 +71,9 @@ private:
     template <typename Command>
     void runLoop(Command&& command);
 
+    /// Typed lyrics into the Score; what no syllable takes is named in a message, and the field
+    /// keeps the text for the user to mend.
+    void enterLyrics(const QString& text);
     /// The tool uses the MIDI device by its own means: the port is closed first, and the user is
     /// reminded to connect again afterwards.
     void handOverTo(QDialog* tool);

@@ -251,5 +251,57 @@ TEST_F(SessionTest, DestroyingTheSessionClosesTheSerialAndTheMidiPort)
     EXPECT_THAT(midi.portCalls, ElementsAre("reset", "close"));
 }
 
+// Typed lyrics go in as reading-mode presses would, without a sound and without a wait.
+TEST_F(SessionTest, TypedLyricsEnterTheirSyllablesSilentlyUpToTheLastSlot)
+{
+    const struct {
+        const char* before;  // pressed first, by button
+        const char* typed;
+        const char* shown;
+        int count;
+    } cases[] = {
+        // before  typed                             shown                      count
+        {"", "sakura", "さくら", 3},
+        {"", "あいうえおかきくけこさ", "あいうえおかきくけこ", 10},  // eleven: ten entered
+        {"か", "キャラメル", "かきゃらめる", 5},
+        {"", "うぉを", "うぉを", 2},
+    };
+    for (const auto& c : cases) {
+        session.clearScore();
+        if (*c.before)
+            session.pressKana(*kanaByButton(6));
+        midi.messages.clear();
+        const double startedAt = pacer.now();
+        EXPECT_TRUE(session.enterLyrics(c.typed).empty()) << c.typed;
+        EXPECT_EQ(kana.display, c.shown);
+        EXPECT_EQ(session.state().score.count(), c.count) << c.typed;
+        EXPECT_TRUE(midi.messages.empty()) << "no preview";
+        EXPECT_EQ(pacer.now(), startedAt) << "no wait";
+    }
+    EXPECT_EQ(session.state().score.slot(1).PhonemeCode, 0x7A);
+    EXPECT_EQ(session.state().score.slot(2).ScoreText, "を");
+}
+
+TEST_F(SessionTest, TypedLyricsWithARefusedCharacterEnterNothing)
+{
+    press(session, 6);  // か
+    kana.shown.clear();
+    EXPECT_THAT(session.enterLyrics("ちぇっく"), ElementsAre("っ"));
+    EXPECT_EQ(session.state().score.count(), 1);
+    EXPECT_EQ(session.state().score.displayText(), "か");
+    EXPECT_TRUE(kana.shown.empty());
+}
+
+TEST_F(SessionTest, TypedLyricsAreKeptWhateverTheReadingModeAndAFullScoreTakesNone)
+{
+    session.setReadingMode(false);
+    EXPECT_TRUE(session.enterLyrics("sa").empty());
+    EXPECT_EQ(session.state().score.count(), 1);
+    EXPECT_TRUE(session.enterLyrics("aiueokakikuke").empty());
+    EXPECT_EQ(session.state().score.count(), 10);
+    EXPECT_TRUE(session.enterLyrics("ko").empty());
+    EXPECT_EQ(session.state().score.displayText(), "さあいうえおかきくけ");
+}
+
 }  // namespace
 }  // namespace pomelux::test

@@ -76,6 +76,7 @@ TEST_F(MainWindowShell, ControlsAreNamedByTheirCaptionAndDescribedByTheirHint)
         {"ScrollBar11", "音階の一括調整", "音階の一括調整"},
         {"TrackBar26", "発声速度", "初期値　0"},      // named by its label
         {"ScrollBar3", "3文字目の音階", ""},          // repeated, without caption or hint
+        {"EditLyrics", "歌詞入力", "ひらがな・カタカナ・ローマ字を入力してEnter"},
     };
     for (const auto& c : cases) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(find<QWidget>(c.objectName));
@@ -83,6 +84,23 @@ TEST_F(MainWindowShell, ControlsAreNamedByTheirCaptionAndDescribedByTheirHint)
         EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), c.name) << c.objectName;
         EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), c.description) << c.objectName;
     }
+}
+
+TEST_F(MainWindowShell, TypedLyricsGoIntoTheScoreOnEnter)
+{
+    auto* field = find<QLineEdit>("EditLyrics");
+    EXPECT_FALSE(field->placeholderText().isEmpty()) << "it shows an example";
+    QTest::keyClicks(field, QStringLiteral("sakura"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(text("Edit1"), QStringLiteral("さくら"));
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(midi.messages.empty());
+
+    field->setText(QStringLiteral("ちぇっくq"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(text("Edit1"), QStringLiteral("さくら")) << "nothing entered";
+    EXPECT_EQ(field->text(), QStringLiteral("ちぇっくq")) << "kept for the user to mend";
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("message: 次の文字は音声記号にできません：「っ」「q」")});
 }
 
 TEST_F(MainWindowShell, ConnectWithoutChoosingOpensDeviceZero)
