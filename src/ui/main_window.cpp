@@ -2,6 +2,8 @@
 
 #include "melody/mersenne_random.h"
 #include "melody/wall_clock.h"
+#include "monitor/monitor_buffer.h"
+#include "monitor/monitoring_midi_out.h"
 #include "devices/qt_serial_port.h"
 #include "score/kana_table.h"
 #include "serial/port_with_lamp.h"
@@ -12,6 +14,7 @@
 #include "ui/kana_panel.h"
 #include "ui/main_menu.h"
 #include "ui/melody_panel.h"
+#include "ui/midi_monitor_window.h"
 #include "ui/panel_adapters.h"
 #include "ui/performance_panel.h"
 #include "ui/phrase_panel.h"
@@ -125,14 +128,17 @@ MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, SerialP
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::unique_ptr<SerialPort> ownPort,
                        SerialPort* serialPort)
-    : m_dialogs(dialogs), m_ownSerialPort(std::move(ownPort))
+    : m_dialogs(dialogs),
+      m_ownSerialPort(std::move(ownPort)),
+      m_monitorBuffer(std::make_unique<MonitorBuffer>()),
+      m_monitoredOut(std::make_unique<MonitoringMidiOut>(midiOut, *m_monitorBuffer))
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(kCaption);
     buildPanels();
     placeRegions();
     m_views = std::make_unique<Views>(*this, dialogs, serialPort ? *serialPort : *m_ownSerialPort);
-    m_session = std::make_unique<Session>(midiOut, pacer, m_views->controls(*m_slotsPanel));
+    m_session = std::make_unique<Session>(*m_monitoredOut, pacer, m_views->controls(*m_slotsPanel));
     buildMenu();
     wirePanels();
 
@@ -143,9 +149,19 @@ MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::un
     m_session->start();
 }
 
-MainWindow::~MainWindow() = default;
+// The monitor reads the buffer, which goes before the window's children do.
+MainWindow::~MainWindow() { delete m_monitor; }
 
 SlotControls& MainWindow::slotControls() { return *m_slotsPanel; }
+
+void MainWindow::showMidiMonitor()
+{
+    if (!m_monitor)
+        m_monitor = new MidiMonitorWindow(*m_monitorBuffer, this);
+    m_monitor->show();
+    m_monitor->raise();
+    m_monitor->activateWindow();
+}
 
 void MainWindow::buildPanels()
 {
@@ -204,6 +220,7 @@ void MainWindow::buildMenu()
         {"ツール(&T)", "SysEx送信", "SysEx1", [this] { handOverTo(m_tools.sysEx); }},
         {"ツール(&T)", "MIDI再生", "MIDI1", [this] { handOverTo(m_tools.player); }},
         {"ツール(&T)", "シリアルポート設定", "N6", [this] { showSerialSetup(); }},
+        {"ツール(&T)", "MIDIモニター", "MidiMonitor1", [this] { showMidiMonitor(); }},
         {nullptr, "ヘルプ(&H)", "Help1", [this] { showAbout(); }},
     });
 }

@@ -11,7 +11,10 @@ namespace pomelux {
 class Dialogs;
 class KanaPanel;
 class MelodyPanel;
+class MidiMonitorWindow;
 class MidiOut;
+class MonitorBuffer;
+class MonitoringMidiOut;
 class Pacer;
 class PerformancePanel;
 class PhrasePanel;
@@ -51,6 +54,10 @@ public:
     Session& session() { return *m_session; }
     /// The ten slots' pitch, length and gap controls and the phrase pause, read and set live.
     SlotControls& slotControls();
+    /// "MIDIモニター": shown, raised and given the focus; it stays open beside the window.
+    void showMidiMonitor();
+    /// What the monitor records: every message the session sends.
+    MonitorBuffer& monitorBuffer() { return *m_monitorBuffer; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,6 +104,9 @@ private:
     SerialPanel* m_serialPanel = nullptr;
 
     std::unique_ptr<SerialPort> m_ownSerialPort;  // the platform's, unless one was given
+    std::unique_ptr<MonitorBuffer> m_monitorBuffer;
+    std::unique_ptr<MonitoringMidiOut> m_monitoredOut;  // what the session sends through
+    MidiMonitorWindow* m_monitor = nullptr;               // made when first shown
     std::unique_ptr<Views> m_views;
     std::unique_ptr<Session> m_session;  // after the views it reads
     // Goes before the session: a window being destroyed loses the keyboard, and the filter says so.

@@ -51,7 +51,7 @@ TEST_F(MainWindowShell, MenuBarHoldsEveryItemInOrder)
     }
     EXPECT_EQ(items, (QStringList{"ファイル(&F)", "  新規(&N)", "  開く(&O)", "  -", "  名前を付けて保存(&A)", "  -",
                                   "  SMF出力", "  -", "  終了(&X)", "ツール(&T)", "  SysEx送信", "  MIDI再生",
-                                  "  シリアルポート設定", "ヘルプ(&H)"}));
+                                  "  シリアルポート設定", "  MIDIモニター", "ヘルプ(&H)"}));
     for (const char* name : {"N4", "LOAD1", "SaveAs1", "smf1"})
         window->findChild<QAction*>(name)->trigger();  // not built yet: nothing happens, nothing breaks
 }
