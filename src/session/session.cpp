@@ -36,11 +36,15 @@ Session::~Session()
 
 void Session::guarded(const std::function<void()>& body)
 {
+    ++m_runningCommands;
     try {
         body();
     } catch (const std::exception& error) {
+        --m_runningCommands;
         m_controls.errors.reportError(error);
+        return;
     }
+    --m_runningCommands;
 }
 
 void Session::start()
@@ -48,6 +52,7 @@ void Session::start()
     guarded([this] {
         m_controls.phrases.setLyricList({});
         listPorts();
+        chooseNewDevice({});
         m_state.NoteOnBase = kPreviewNoteOn;
         m_state.score.setCount(0);
         m_state.ReadingMode = m_controls.kana.readingModeTicked();
@@ -63,6 +68,41 @@ void Session::showPorts(std::vector<std::string> names)
     m_controls.ports.setPortNames(names);
 }
 
+namespace {
+constexpr std::string_view kDeviceName = "NSX-39";
+}  // namespace
+
+void Session::chooseNewDevice(const std::vector<std::string>& before)
+{
+    if (m_connected)
+        return;
+    for (std::size_t k = 0; k < m_deviceNames.size(); ++k) {
+        const std::string& name = m_deviceNames[k];
+        if (name.find(kDeviceName) != std::string::npos && std::ranges::find(before, name) == before.end()) {
+            m_controls.ports.selectPort(static_cast<int>(k));
+            choosePort(static_cast<int>(k));
+            return;
+        }
+    }
+}
+
+bool Session::pollPorts()
+{
+    if (loopRunning() || m_runningCommands > 0)
+        return false;
+    bool changed = false;
+    guarded([this, &changed] {
+        std::vector<std::string> names = m_link.out().portNames();
+        if (names == m_deviceNames)
+            return;
+        const std::vector<std::string> before = m_deviceNames;
+        showPorts(std::move(names));
+        chooseNewDevice(before);
+        changed = true;
+    });
+    return changed;
+}
+
 void Session::choosePort(int index)
 {
     constexpr int kVirtualPort = -1;
@@ -72,13 +112,18 @@ void Session::choosePort(int index)
 void Session::connectPort()
 {
     guarded([this] {
+        m_connected = true;
         m_link.connect(m_state.SelectedPort);
         for (const BarReset& reset : kConnectResets)
             m_controls.sound.setPosition(reset.bar, reset.position);
     });
 }
 
-void Session::disconnectPort() { m_link.disconnect(); }
+void Session::disconnectPort()
+{
+    m_connected = false;
+    m_link.disconnect();
+}
 
 void Session::refreshPorts()
 {
@@ -347,7 +392,7 @@ void Session::quit()
     m_state.flags.StopRequest = true;
     m_state.flags.ContinuousStopRequest = true;
     m_state.flags.ReceiveActive = false;
-    m_link.disconnect();
+    disconnectPort();
 }
 
 }  // namespace pomelux

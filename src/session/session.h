@@ -49,6 +49,10 @@ public:
     void disconnectPort();
     /// Lists the ports afresh, the virtual port last; the chosen index stays as it was.
     void refreshPorts();
+    /// Plug and find, run every two seconds: while no command and no loop runs, lists the ports
+    /// again when an output has appeared or vanished (as "更新" does), and when nothing is
+    /// connected chooses an NSX-39 port that has appeared. Returns whether the list changed.
+    bool pollPorts();
 
     void pressKana(const KanaKey& key);
     /// Typed lyrics: split into syllables and entered as reading-mode kana presses, silently, up
@@ -129,6 +133,8 @@ private:
     void listPorts();
     /// Shows the devices' names and the virtual port's item after them.
     void showPorts(std::vector<std::string> names);
+    /// Chooses the first NSX-39 port among the devices that `before` did not hold.
+    void chooseNewDevice(const std::vector<std::string>& before);
     /// A loop with `loop`'s buttons locked; after it, however it ended, the buttons come back and
     /// the serial port closes, and only then is a failure reported.
     void performLocked(Loop loop, const std::function<void()>& perform);
@@ -142,6 +148,8 @@ private:
     SessionControls m_controls;
     PhraseBank m_bank;
     int m_runningLoops = 0;
+    int m_runningCommands = 0;  // guarded blocks under way: a wait inside one lets timers run
+    bool m_connected = false;   // a port was opened and not closed since
     std::vector<std::string> m_deviceNames;  // as the port list shows them, before its last item
     KeyboardPiano m_piano{m_state, m_link, m_controls.voice, m_controls.piano};
 };

@@ -45,6 +45,7 @@ const QString kReconnectReminder = QStringLiteral("　NSX-39に再接続して�
 const QString kReminderTitle = QStringLiteral("ミクより");
 const QString kQuitQuestion = QStringLiteral("終了しますか？");
 const QColor kTeal(0x00, 0x80, 0x80);
+constexpr int kPortPollMs = 2000;
 const QString kLyricsRefused = QStringLiteral("次の文字は音声記号にできません：%1");
 
 enum class Region { Port, Piano, Effects, Kana, Slots, Performance, Voice, Melody, PhraseBank, Serial };
@@ -232,6 +233,16 @@ void MainWindow::wirePanels()
     connect(m_portPanel, &PortPanel::refreshRequested, this, [&s] { s.refreshPorts(); });
     connect(m_portPanel, &PortPanel::connectRequested, this, [&s] { s.connectPort(); });
     connect(m_portPanel, &PortPanel::disconnectRequested, this, [&s] { s.disconnectPort(); });
+    // Plug and find; the session skips a poll while a command or a loop runs, and the list is
+    // never rebuilt under the user's hand while it is open.
+    auto* portPoll = new QTimer(this);
+    portPoll->setObjectName(QStringLiteral("PortPollTimer"));
+    portPoll->setInterval(kPortPollMs);
+    connect(portPoll, &QTimer::timeout, this, [this, &s] {
+        if (!m_portPanel->choosing())
+            s.pollPorts();
+    });
+    portPoll->start();
 
     connect(m_kanaPanel, &KanaPanel::kanaPressed, this, [&s](const KanaKey& key) { s.pressKana(key); });
     connect(m_kanaPanel, &KanaPanel::readingModeToggled, this, [&s](bool ticked) { s.setReadingMode(ticked); });

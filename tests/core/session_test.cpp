@@ -303,5 +303,83 @@ TEST_F(SessionTest, TypedLyricsAreKeptWhateverTheReadingModeAndAFullScoreTakesNo
     EXPECT_EQ(session.state().score.displayText(), "さあいうえおかきくけ");
 }
 
+// Plug and find: the list follows the outputs that come and go, as "更新" would list them.
+TEST_F(SessionTest, APollListsThePortsAgainOnlyWhenAnOutputCameOrWent)
+{
+    const struct {
+        std::vector<std::string> devices;
+        bool changed;
+    } steps[] = {
+        // devices now                                           list changed
+        {{"NSX-39 MIDI 1", "Midi Through Port-0"}, false},
+        {{"NSX-39 MIDI 1", "Midi Through Port-0", "PomeluxRecorder:in"}, true},
+        {{"NSX-39 MIDI 1", "Midi Through Port-0", "PomeluxRecorder:in"}, false},
+        {{"NSX-39 MIDI 1", "Midi Through Port-0"}, true},
+        {{}, true},
+    };
+    session.choosePort(1);
+    for (const auto& step : steps) {
+        midi.ports = step.devices;
+        const int fills = ports.fills;
+        EXPECT_EQ(session.pollPorts(), step.changed) << step.devices.size() << " devices";
+        EXPECT_EQ(ports.fills, fills + (step.changed ? 1 : 0));
+        EXPECT_EQ(ports.shown, listed(step.devices));
+        EXPECT_EQ(session.state().SelectedPort, 1) << "the chosen index stays, as after 更新";
+    }
+    EXPECT_TRUE(midi.portCalls.empty()) << "a poll opens nothing";
+}
+
+TEST_F(SessionTest, AnNsx39PortIsPreSelectedAtStartAndWhenItAppearsUnconnected)
+{
+    midi.ports = {"Midi Through Port-0", "NSX-39:NSX-39 MIDI 1 20:0"};
+    Session started{midi, pacer, controls()};
+    started.start();
+    EXPECT_EQ(ports.selected, 1);
+    EXPECT_EQ(started.state().SelectedPort, 1);
+    EXPECT_TRUE(midi.portCalls.empty()) << "connecting stays the user's click";
+
+    midi.ports = {"Midi Through Port-0"};  // unplugged
+    started.pollPorts();
+    EXPECT_EQ(ports.selected, -1);
+    started.choosePort(0);
+    midi.ports = {"Midi Through Port-0", "Other", "NSX-39:NSX-39 MIDI 1 20:0"};  // plugged in again
+    started.pollPorts();
+    EXPECT_EQ(ports.selected, 2);
+    EXPECT_EQ(started.state().SelectedPort, 2);
+
+    started.connectPort();
+    midi.ports = {"Midi Through Port-0", "Other", "NSX-39:NSX-39 MIDI 1 20:0", "NSX-39 #2"};
+    started.pollPorts();
+    EXPECT_EQ(ports.selected, -1) << "connected: nothing is chosen for the user";
+    EXPECT_EQ(started.state().SelectedPort, 2);
+
+    started.disconnectPort();
+    midi.ports = {"Midi Through Port-0", "NSX-39:NSX-39 MIDI 1 20:0", "NSX-39 #2"};
+    started.pollPorts();
+    EXPECT_EQ(ports.selected, -1) << "no NSX-39 port appeared, one went";
+}
+
+TEST_F(SessionTest, NothingIsPolledWhileALoopOrACommandRuns)
+{
+    press(session, 6);
+    std::vector<bool> polled;
+    pacer.atEveryPoint([&](int) {
+        midi.ports.push_back("New " + std::to_string(midi.ports.size()));
+        polled.push_back(session.pollPorts());
+    });
+    session.readAloud();
+    EXPECT_THAT(polled, ::testing::Each(false));
+    EXPECT_FALSE(polled.empty());
+    EXPECT_EQ(ports.shown, listed({"NSX-39 MIDI 1", "Midi Through Port-0"}));
+    EXPECT_TRUE(session.pollPorts()) << "once the loop is over";
+
+    std::vector<bool> duringConnect;
+    sound.setPosition(SoundBar::Reverb, 40);
+    sound.onChange = [&](SoundBar) { duringConnect.push_back(session.pollPorts()); };
+    midi.ports.push_back("Newer");
+    session.connectPort();  // its bar resets run inside the command, as a timer may mid-wait
+    EXPECT_THAT(duringConnect, ::testing::ElementsAre(false));
+}
+
 }  // namespace
 }  // namespace pomelux::test

@@ -24,7 +24,7 @@ TEST_F(MainWindowShell, OpensAsDesigned)
     EXPECT_EQ(ports->count(), 3);
     EXPECT_EQ(ports->itemText(0), QStringLiteral("NSX-39 MIDI 1"));
     EXPECT_EQ(ports->itemText(2), QStringLiteral("Pomelux（仮想ポート）"));
-    EXPECT_EQ(ports->currentIndex(), -1);
+    EXPECT_EQ(ports->currentIndex(), 0) << "the NSX-39 port is pre-selected";
     EXPECT_EQ(ports->placeholderText(), QStringLiteral("ポートを選択"));
     EXPECT_TRUE(find<QCheckBox>("CheckBox4")->isChecked());
     EXPECT_TRUE(window->session().state().ReadingMode);
@@ -78,6 +78,8 @@ TEST_F(MainWindowShell, ControlsAreNamedByTheirCaptionAndDescribedByTheirHint)
         {"ScrollBar3", "3文字目の音階", ""},          // repeated, without caption or hint
         {"EditLyrics", "歌詞入力", "ひらがな・カタカナ・ローマ字を入力してEnter"},
     };
+    // Qt names a combo box by its current item once one is selected (the NSX-39 port is, at start).
+    find<QComboBox>("ComboBox1")->setCurrentIndex(-1);
     for (const auto& c : cases) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(find<QWidget>(c.objectName));
         ASSERT_NE(accessible, nullptr) << c.objectName;
