@@ -1,10 +1,11 @@
 // Timing of the performances on the real pacer and clock, against the ideal timeline of their
 // waits. The ideal timeline is the same performance run on the virtual clock.
 //
-//   performance_bench [read-aloud|continuous] [passes]
+//   performance_bench [read-aloud|continuous] [passes] [monitor]
 //
 // The main window is open (offscreen unless QT_QPA_PLATFORM says otherwise) and repaints
-// every 50 ms while the performance runs. A thread that only sleeps to deadlines runs beside it and
+// every 50 ms while the performance runs; with "monitor", the MIDI monitor is open beside it
+// and takes in every message as the user would watch it. A thread that only sleeps to deadlines runs beside it and
 // shows how late the machine alone makes a wait.
 
 #include "bank/phrase_bank.h"
@@ -176,11 +177,13 @@ Run measure(MainWindow& window, StampingOut& out, const char* button, bool realC
     return run;
 }
 
-Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool realClock)
+Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool realClock, bool monitor)
 {
     test::FakeDialogs dialogs;
     MainWindow window(out, pacer, dialogs);
     window.show();
+    if (monitor)
+        window.showMidiMonitor();
     for (const char* kana : kKana)
         window.findChild<QAbstractButton*>(kana)->click();
     for (int k = 1; k <= 10; ++k) {
@@ -193,11 +196,13 @@ Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool realClock)
 }
 
 // A full bank: ten phrases of ten syllables, about 17 s a pass at the start speed.
-Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock)
+Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock, bool monitor)
 {
     test::FakeDialogs dialogs;
     MainWindow window(out, pacer, dialogs);
     window.show();
+    if (monitor)
+        window.showMidiMonitor();
     for (int k = 1; k <= PhraseBank::kPhrases; ++k) {
         for (int r = 0; r < PhraseBank::kSyllables; ++r) {
             phrase& record = window.session().bank().entry(k)[std::size_t(r)];
@@ -271,6 +276,7 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     const std::string which = argc > 1 ? argv[1] : "read-aloud";
     const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+    const bool monitor = argc > 3 && std::string(argv[3]) == "monitor";
 
     test::VirtualPacer virtualPacer;
     StampingOut idealOut([&] { return virtualPacer.now(); });
@@ -278,16 +284,16 @@ int main(int argc, char** argv)
     StampingOut realOut(steadyMs);
 
     if (which == "read-aloud") {
-        const Run ideal = readAloud(idealOut, virtualPacer, passes, false);
-        const Run real = readAloud(realOut, realPacer, passes, true);
-        return report("read-aloud", ideal, real);
+        const Run ideal = readAloud(idealOut, virtualPacer, passes, false, false);
+        const Run real = readAloud(realOut, realPacer, passes, true, monitor);
+        return report(monitor ? "read-aloud, monitor open" : "read-aloud", ideal, real);
     }
     if (which == "continuous") {
         const int bankPasses = argc > 2 ? passes : 10;
-        const Run ideal = continuousReading(idealOut, virtualPacer, bankPasses, false);
-        const Run real = continuousReading(realOut, realPacer, bankPasses, true);
-        return report("continuous reading", ideal, real);
+        const Run ideal = continuousReading(idealOut, virtualPacer, bankPasses, false, false);
+        const Run real = continuousReading(realOut, realPacer, bankPasses, true, monitor);
+        return report(monitor ? "continuous reading, monitor open" : "continuous reading", ideal, real);
     }
-    std::fprintf(stderr, "usage: %s [read-aloud|continuous] [passes]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [read-aloud|continuous] [passes] [monitor]\n", argv[0]);
     return 64;
 }
