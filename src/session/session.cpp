@@ -137,7 +137,7 @@ void Session::pressKana(const KanaKey& key)
 
 std::vector<std::string> Session::enterLyrics(std::string_view text)
 {
-    LyricSplit split = splitLyrics(text);
+    const LyricSplit split = splitLyrics(text);
     if (!split.refused.empty())
         return split.refused;
     guarded([&] {

@@ -4,6 +4,7 @@
 #include "melody/wall_clock.h"
 #include "monitor/monitor_buffer.h"
 #include "monitor/monitoring_midi_out.h"
+#include "monitor/side_work_pacer.h"
 #include "devices/qt_serial_port.h"
 #include "score/kana_table.h"
 #include "serial/port_with_lamp.h"
@@ -132,14 +133,15 @@ MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::un
     : m_dialogs(dialogs),
       m_ownSerialPort(std::move(ownPort)),
       m_monitorBuffer(std::make_unique<MonitorBuffer>()),
-      m_monitoredOut(std::make_unique<MonitoringMidiOut>(midiOut, *m_monitorBuffer))
+      m_monitoredOut(std::make_unique<MonitoringMidiOut>(midiOut, *m_monitorBuffer)),
+      m_pacer(std::make_unique<SideWorkPacer>(pacer))
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(kCaption);
     buildPanels();
     placeRegions();
     m_views = std::make_unique<Views>(*this, dialogs, serialPort ? *serialPort : *m_ownSerialPort);
-    m_session = std::make_unique<Session>(*m_monitoredOut, pacer, m_views->controls(*m_slotsPanel));
+    m_session = std::make_unique<Session>(*m_monitoredOut, *m_pacer, m_views->controls(*m_slotsPanel));
     buildMenu();
     wirePanels();
 
@@ -158,7 +160,7 @@ SlotControls& MainWindow::slotControls() { return *m_slotsPanel; }
 void MainWindow::showMidiMonitor()
 {
     if (!m_monitor)
-        m_monitor = new MidiMonitorWindow(*m_monitorBuffer, this);
+        m_monitor = new MidiMonitorWindow(*m_monitorBuffer, *m_pacer, this);
     m_monitor->show();
     m_monitor->raise();
     m_monitor->activateWindow();

@@ -24,6 +24,7 @@ class PortPanel;
 class SerialPanel;
 class SerialPort;
 class Session;
+class SideWorkPacer;
 class SlotControls;
 class SlotsPanel;
 class SoundPanel;
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<SerialPort> m_ownSerialPort;  // the platform's, unless one was given
     std::unique_ptr<MonitorBuffer> m_monitorBuffer;
     std::unique_ptr<MonitoringMidiOut> m_monitoredOut;  // what the session sends through
+    std::unique_ptr<SideWorkPacer> m_pacer;             // what the session waits through
     MidiMonitorWindow* m_monitor = nullptr;               // made when first shown
     std::unique_ptr<Views> m_views;
     std::unique_ptr<Session> m_session;  // after the views it reads

@@ -2,6 +2,7 @@
 
 #include "monitor/message_decoder.h"
 #include "monitor/monitor_buffer.h"
+#include "monitor/side_work_pacer.h"
 #include "ui/widgets.h"
 
 #include <QClipboard>
@@ -10,13 +11,14 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace pomelux {
 
-MidiMonitorWindow::MidiMonitorWindow(MonitorBuffer& buffer, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_buffer(buffer)
+MidiMonitorWindow::MidiMonitorWindow(MonitorBuffer& buffer, const SideWorkPacer& pacer, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_buffer(buffer), m_pacer(pacer)
 {
     setObjectName(QStringLiteral("MidiMonitor"));
     setWindowTitle(QStringLiteral("MIDIモニター"));
@@ -25,6 +27,7 @@ MidiMonitorWindow::MidiMonitorWindow(MonitorBuffer& buffer, QWidget* parent)
     m_log = new QPlainTextEdit(this);
     m_log->setObjectName(QStringLiteral("MonitorLog"));
     m_log->setReadOnly(true);
+    m_log->setUndoRedoEnabled(false);  // else every line appended would be kept a second time
     m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_log->setMaximumBlockCount(static_cast<int>(m_buffer.capacity()));
     m_log->setAccessibleName(QStringLiteral("送信したMIDIメッセージ"));
@@ -54,10 +57,10 @@ MidiMonitorWindow::MidiMonitorWindow(MonitorBuffer& buffer, QWidget* parent)
 
     m_timer = new QTimer(this);
     m_timer->setInterval(kRefreshMs);
-    connect(m_timer, &QTimer::timeout, this, &MidiMonitorWindow::refresh);
+    connect(m_timer, &QTimer::timeout, this, &MidiMonitorWindow::refreshWhenAllowed);
     connect(m_pause, &QPushButton::toggled, this, [this](bool paused) {
         if (!paused)
-            refresh();
+            refreshWhenAllowed();
     });
     connect(clearButton, &QPushButton::clicked, this, &MidiMonitorWindow::clear);
     connect(copyButton, &QPushButton::clicked, this, &MidiMonitorWindow::copyAll);
@@ -77,6 +80,16 @@ void MidiMonitorWindow::refresh()
         lines << QString::fromStdString(monitorLine(entry));
     m_nextShown = entries.back().sequence + 1;
     m_log->appendPlainText(lines.join(u'\n'));
+    // Painted now, while allowed: left to the next event processing, the paint could fall on a
+    // performance's event-processing point.
+    m_log->viewport()->repaint();
+    m_log->verticalScrollBar()->repaint();
+}
+
+void MidiMonitorWindow::refreshWhenAllowed()
+{
+    if (m_pacer.sideWorkAllowed())
+        refresh();
 }
 
 QString MidiMonitorWindow::shownText() const { return m_log->toPlainText(); }
@@ -93,7 +106,7 @@ void MidiMonitorWindow::copyAll() { QGuiApplication::clipboard()->setText(shownT
 void MidiMonitorWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    refresh();
+    refreshWhenAllowed();
     m_timer->start();
 }
 

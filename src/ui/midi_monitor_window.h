@@ -11,18 +11,23 @@ class QTimer;
 namespace pomelux {
 
 class MonitorBuffer;
+class SideWorkPacer;
 
 /// "MIDIモニター": every message the program sends, newest at the bottom, with its time since
 /// connect, its bytes and their meaning. Not modal; while shown it takes in what was recorded
-/// from a timer, never more than 30 times a second, so a performance is never held up by it.
+/// from a timer, five times a second, and only when the pacer allows side work,
+/// so that a performance is never held up by it.
 class MidiMonitorWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRefreshMs = 34;  // at most 30 refreshes a second
+    // Each refresh paints about 25 lines of text, some 1.5 ms of CPU time, and a performance
+    // sends a burst about ten times a second: five refreshes a second still read as live and
+    // keep the monitor's share of a core under one per cent.
+    static constexpr int kRefreshMs = 200;
 
-    MidiMonitorWindow(MonitorBuffer& buffer, QWidget* parent);
+    MidiMonitorWindow(MonitorBuffer& buffer, const SideWorkPacer& pacer, QWidget* parent);
 
-    /// Takes in what was recorded since the last refresh, unless paused.
+    /// Takes in what was recorded since the last refresh and paints it, unless paused.
     void refresh();
     /// The lines shown, as "copy all" puts them on the clipboard.
     QString shownText() const;
@@ -34,8 +39,10 @@ protected:
 private:
     void clear();
     void copyAll();
+    void refreshWhenAllowed();
 
     MonitorBuffer& m_buffer;
+    const SideWorkPacer& m_pacer;
     std::uint64_t m_nextShown = 0;
     QPlainTextEdit* m_log = nullptr;
     QPushButton* m_pause = nullptr;

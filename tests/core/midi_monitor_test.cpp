@@ -2,6 +2,7 @@
 #include "monitor/message_decoder.h"
 #include "monitor/monitor_buffer.h"
 #include "monitor/monitoring_midi_out.h"
+#include "monitor/side_work_pacer.h"
 #include "perform/kana_press.h"
 #include "score/kana_table.h"
 #include "sound/sound_messages.h"
@@ -172,6 +173,44 @@ TEST_F(MonitoredSessionTest, WithNoPortOpenItShowsWhatWouldHaveBeenSent)
     EXPECT_THAT(monitored(), ::testing::ElementsAre(RecordingMidiOut::Message{0, lyric(0x05)},
                                                     RecordingMidiOut::Message{100, "90 48 64"},
                                                     RecordingMidiOut::Message{200, "B0 7B 00"}));
+}
+
+}  // namespace
+}  // namespace pomelux::test
+
+namespace pomelux::test {
+namespace {
+
+/// A pacer that runs a probe inside its waits and its event-processing points.
+class ProbingPacer : public Pacer {
+public:
+    void wait(int) override { duringWait(); }
+    void processEvents() override { duringPoint(); }
+
+    std::function<void()> duringWait = [] {};
+    std::function<void()> duringPoint = [] {};
+};
+
+// Side work (the monitor's refresh) may run while a wait pumps events, far from its deadline,
+// and when nothing waits; never at an event-processing point, which a send follows at once.
+TEST(SideWorkPacer, AllowsSideWorkInsideWaitsAndWhenIdleButNotAtEventPoints)
+{
+    ProbingPacer inner;
+    SideWorkPacer pacer(inner);
+    std::vector<std::string> seen;
+    const auto note = [&](const char* where) { seen.push_back(std::string(where) + (pacer.sideWorkAllowed() ? " yes" : " no")); };
+
+    note("idle");
+    inner.duringWait = [&] { note("wait"); };
+    inner.duringPoint = [&] {
+        note("point");
+        pacer.wait(100);  // a kana press handled at the point
+        note("point again");
+    };
+    pacer.wait(10);
+    pacer.processEvents();
+    note("after");
+    EXPECT_THAT(seen, ::testing::ElementsAre("idle yes", "wait yes", "point no", "wait yes", "point again no", "after yes"));
 }
 
 }  // namespace
