@@ -14,14 +14,15 @@ void MonitorBuffer::push(MonitorEntry entry)
     m_size = std::min(m_size + 1, m_ring.size());
 }
 
-std::vector<MonitorEntry> MonitorBuffer::since(std::uint64_t from) const
+std::vector<MonitorEntry> MonitorBuffer::since(std::uint64_t from, std::size_t most) const
 {
     std::vector<MonitorEntry> entries;
     const std::uint64_t first = std::max(from, oldest());
     if (first >= m_next)
         return entries;
-    entries.reserve(static_cast<std::size_t>(m_next - first));
-    for (std::uint64_t n = first; n < m_next; ++n)
+    const std::uint64_t end = first + std::min<std::uint64_t>(m_next - first, most);
+    entries.reserve(static_cast<std::size_t>(end - first));
+    for (std::uint64_t n = first; n < end; ++n)
         entries.push_back(m_ring[n % m_ring.size()]);
     return entries;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -40,8 +41,8 @@ public:
     std::uint64_t oldest() const { return m_next - m_size; }
     std::size_t size() const { return m_size; }
     std::size_t capacity() const { return m_ring.size(); }
-    /// The entries still kept from number `from` on, oldest first.
-    std::vector<MonitorEntry> since(std::uint64_t from) const;
+    /// The entries still kept from number `from` on, oldest first, at most `most` of them.
+    std::vector<MonitorEntry> since(std::uint64_t from, std::size_t most = std::numeric_limits<std::size_t>::max()) const;
     /// Forgets every entry kept; numbering goes on.
     void clear() { m_size = 0; }
 

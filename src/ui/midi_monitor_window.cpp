@@ -70,7 +70,7 @@ void MidiMonitorWindow::refresh()
 {
     if (m_pause->isChecked())
         return;
-    const std::vector<MonitorEntry> entries = m_buffer.since(m_nextShown);
+    const std::vector<MonitorEntry> entries = m_buffer.since(m_nextShown, kMostLinesPerRefresh);
     if (entries.empty())
         return;
     QStringList lines;

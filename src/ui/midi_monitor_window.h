@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 
 class QPlainTextEdit;
@@ -24,6 +25,9 @@ public:
     // sends a burst about ten times a second: five refreshes a second still read as live and
     // keep the monitor's share of a core under one per cent.
     static constexpr int kRefreshMs = 200;
+    // A refresh inside a wait must end well before the pacer stops running events 20 ms before
+    // the deadline: after a long pause the view catches up a few hundred lines at a time.
+    static constexpr std::size_t kMostLinesPerRefresh = 250;
 
     MidiMonitorWindow(MonitorBuffer& buffer, const SideWorkPacer& pacer, QWidget* parent);
 

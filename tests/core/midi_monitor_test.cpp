@@ -107,6 +107,11 @@ TEST(MonitorBuffer, HoldsItsBoundUnderABurstAndKeepsTheNewest)
     EXPECT_EQ(hexBytes(Bytes(kept.back().kept().begin(), kept.back().kept().end())),
               hexBytes(shortBytes(packShort(0x90, (kBurst - 1) % 128, 0x64))));
 
+    const std::vector<MonitorEntry> firstFew = buffer.since(0, 3);
+    ASSERT_EQ(firstFew.size(), 3u);
+    EXPECT_EQ(firstFew.front().sequence, buffer.oldest());
+    EXPECT_EQ(buffer.since(kBurst - 2, 3).size(), 2u);
+
     buffer.clear();
     EXPECT_TRUE(buffer.since(0).empty());
     out.sendShort(allNotesOff(1));

@@ -73,6 +73,21 @@ TEST_F(MidiMonitorWindowTest, PauseClearAndCopyAll)
     EXPECT_EQ(monitor->shownText().split(u'\n').size(), 3) << "only what came after the clear";
 }
 
+// A refresh must end long before a wait's deadline: after a long pause it catches up in steps.
+TEST_F(MidiMonitorWindowTest, AfterALongPauseTheViewCatchesUpAFewHundredLinesARefresh)
+{
+    MidiMonitorWindow* monitor = openMonitor();
+    ASSERT_NE(monitor, nullptr);
+    monitorButton(monitor, "MonitorPause")->click();
+    for (int i = 0; i < 120; ++i)
+        click("Button6");  // three messages each
+    monitorButton(monitor, "MonitorPause")->click();
+    EXPECT_EQ(monitor->shownText().split(u'\n').size(), static_cast<int>(MidiMonitorWindow::kMostLinesPerRefresh));
+    monitor->refresh();
+    EXPECT_EQ(monitor->shownText().split(u'\n').size(), 360);
+    EXPECT_TRUE(monitor->shownText().endsWith(QStringLiteral("オールノートオフ ch1")));
+}
+
 TEST_F(MidiMonitorWindowTest, AConnectShowsThePortAndCountsTimeFromIt)
 {
     MidiMonitorWindow* monitor = openMonitor();
