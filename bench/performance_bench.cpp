@@ -2,14 +2,15 @@
 // waits. The ideal timeline is the same performance run on the virtual clock. Timing of the MIDI
 // file player on the steady clock, against the times of the file's tempo map.
 //
-//   performance_bench [read-aloud|continuous|player|player-tempo] [passes]
+//   performance_bench [read-aloud|continuous|player|player-tempo] [passes] [monitor]
 //
 // The main window is open (offscreen unless QT_QPA_PLATFORM says otherwise) and repaints
-// every 50 ms while the performance runs or the file plays. Each performance runs twice on the
-// real clock: first with nothing following it on screen, then with the piano roll open and the
-// sung syllable marked, so that what following the performance costs its timing shows in one
-// run. A thread that only sleeps to deadlines runs beside it and shows how late the machine
-// alone makes a wait.
+// every 50 ms while the performance runs or the file plays. Each performance runs on the real
+// clock with nothing following it on screen, then with the piano roll open and the sung syllable
+// marked, and with "monitor" a third time with the MIDI monitor open beside the window, taking in
+// every message as the user would watch it; so what each costs the timing shows in one run. A
+// thread that only sleeps to deadlines runs beside it and shows how late the machine alone
+// makes a wait.
 
 #include "bank/phrase_bank.h"
 #include "devices/qt_pacer.h"
@@ -199,20 +200,24 @@ Run measure(MainWindow& window, StampingOut& out, const char* button, bool realC
     return run;
 }
 
-// With the piano roll open and the marks on, or with neither.
-void follow(MainWindow& window, bool followed)
+// What follows the performance on screen.
+enum class Watch { Nothing, PianoRoll, Monitor };
+
+void follow(MainWindow& window, Watch watch)
 {
-    window.setPerformanceShown(followed);
-    if (followed)
+    window.setPerformanceShown(watch == Watch::PianoRoll);
+    if (watch == Watch::PianoRoll)
         window.pianoRoll().show();
+    if (watch == Watch::Monitor)
+        window.showMidiMonitor();
 }
 
-Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool realClock, bool followed)
+Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool realClock, Watch watch)
 {
     test::FakeDialogs dialogs;
     MainWindow window(out, pacer, dialogs);
     window.show();
-    follow(window, followed);
+    follow(window, watch);
     for (const char* kana : kKana)
         window.findChild<QAbstractButton*>(kana)->click();
     for (int k = 1; k <= 10; ++k) {
@@ -242,12 +247,12 @@ void fillBank(PhraseBank& bank)
 }
 
 // A full bank: ten phrases of ten syllables, about 17 s a pass at the start speed.
-Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock, bool followed)
+Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock, Watch watch)
 {
     test::FakeDialogs dialogs;
     MainWindow window(out, pacer, dialogs);
     window.show();
-    follow(window, followed);
+    follow(window, watch);
     fillBank(window.session().bank());
     endAfterPasses(out, window.findChild<QCheckBox*>("CheckBox2"), passes, 10 * kMessagesPerPass);
     return measure(window, out, "Button120", realClock);
@@ -561,33 +566,45 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     const std::string which = argc > 1 ? argv[1] : "read-aloud";
     const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+    const bool monitor = argc > 3 && std::string(argv[3]) == "monitor";
 
     test::VirtualPacer virtualPacer;
     StampingOut idealOut([&] { return virtualPacer.now(); });
     QtPacer realPacer;
     StampingOut plainOut(steadyMs);
     StampingOut followedOut(steadyMs);
+    StampingOut monitorOut(steadyMs);
 
     if (which == "read-aloud") {
-        const Run ideal = readAloud(idealOut, virtualPacer, passes, false, false);
-        const Run plain = readAloud(plainOut, realPacer, passes, true, false);
-        const Run followed = readAloud(followedOut, realPacer, passes, true, true);
-        const int plainResult = report("read-aloud, nothing followed on screen", ideal, plain);
-        return std::max(plainResult, report("read-aloud, piano roll open and the sung syllable marked", ideal, followed));
+        const Run ideal = readAloud(idealOut, virtualPacer, passes, false, Watch::Nothing);
+        const Run plain = readAloud(plainOut, realPacer, passes, true, Watch::Nothing);
+        const Run followed = readAloud(followedOut, realPacer, passes, true, Watch::PianoRoll);
+        int result = report("read-aloud, nothing followed on screen", ideal, plain);
+        result = std::max(result, report("read-aloud, piano roll open and the sung syllable marked", ideal, followed));
+        if (monitor) {
+            const Run watched = readAloud(monitorOut, realPacer, passes, true, Watch::Monitor);
+            result = std::max(result, report("read-aloud, MIDI monitor open", ideal, watched));
+        }
+        return result;
     }
     if (which == "continuous") {
         const int bankPasses = argc > 2 ? passes : 10;
-        const Run ideal = continuousReading(idealOut, virtualPacer, bankPasses, false, false);
-        const Run plain = continuousReading(plainOut, realPacer, bankPasses, true, false);
-        const Run followed = continuousReading(followedOut, realPacer, bankPasses, true, true);
-        const int plainResult = report("continuous reading, nothing followed on screen", ideal, plain);
-        return std::max(plainResult,
-                        report("continuous reading, piano roll open and the sung phrase marked", ideal, followed));
+        const Run ideal = continuousReading(idealOut, virtualPacer, bankPasses, false, Watch::Nothing);
+        const Run plain = continuousReading(plainOut, realPacer, bankPasses, true, Watch::Nothing);
+        const Run followed = continuousReading(followedOut, realPacer, bankPasses, true, Watch::PianoRoll);
+        int result = report("continuous reading, nothing followed on screen", ideal, plain);
+        result = std::max(result,
+                          report("continuous reading, piano roll open and the sung phrase marked", ideal, followed));
+        if (monitor) {
+            const Run watched = continuousReading(monitorOut, realPacer, bankPasses, true, Watch::Monitor);
+            result = std::max(result, report("continuous reading, MIDI monitor open", ideal, watched));
+        }
+        return result;
     }
     if (which == "player")
         return player("player, the full bank exported", bankFile(), argc > 2 ? passes : 10, realPacer);
     if (which == "player-tempo")
         return player("player, a denser file with tempo changes", tempoFile(), argc > 2 ? passes : 10, realPacer);
-    std::fprintf(stderr, "usage: %s [read-aloud|continuous|player|player-tempo] [passes]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [read-aloud|continuous|player|player-tempo] [passes] [monitor]\n", argv[0]);
     return 64;
 }

@@ -3,6 +3,7 @@
 #include "bank/lyric_list.h"
 #include "bank/phrase_controls.h"
 #include "bank/phrase_transfer.h"
+#include "lyrics/lyric_text.h"
 #include "melody/melody_generator.h"
 #include "files/file_store.h"
 #include "files/project_file.h"
@@ -46,11 +47,15 @@ Session::~Session()
 
 void Session::guarded(const std::function<void()>& body, std::string_view failureText)
 {
+    ++m_runningCommands;
     try {
         body();
     } catch (const std::exception& error) {
+        --m_runningCommands;
         m_controls.errors.reportError(error, failureText);
+        return;
     }
+    --m_runningCommands;
 }
 
 void Session::start()
@@ -58,26 +63,78 @@ void Session::start()
     guarded([this] {
         m_controls.phrases.setLyricList({});
         listPorts();
+        chooseNewDevice({});
         m_state.NoteOnBase = kPreviewNoteOn;
         m_state.score.setCount(0);
         m_state.ReadingMode = m_controls.kana.readingModeTicked();
     });
 }
 
-void Session::listPorts() { m_controls.ports.setPortNames(m_link.out().portNames()); }
+void Session::listPorts() { showPorts(m_link.out().portNames()); }
 
-void Session::choosePort(int index) { m_state.SelectedPort = index; }
+void Session::showPorts(std::vector<std::string> names)
+{
+    m_deviceNames = names;
+    names.emplace_back(kVirtualPortItem);
+    m_controls.ports.setPortNames(names);
+}
+
+namespace {
+constexpr std::string_view kDeviceName = "NSX-39";
+}  // namespace
+
+void Session::chooseNewDevice(const std::vector<std::string>& before)
+{
+    if (m_connected)
+        return;
+    for (std::size_t k = 0; k < m_deviceNames.size(); ++k) {
+        const std::string& name = m_deviceNames[k];
+        if (name.find(kDeviceName) != std::string::npos && std::ranges::find(before, name) == before.end()) {
+            m_controls.ports.selectPort(static_cast<int>(k));
+            choosePort(static_cast<int>(k));
+            return;
+        }
+    }
+}
+
+bool Session::pollPorts()
+{
+    if (loopRunning() || m_runningCommands > 0)
+        return false;
+    bool changed = false;
+    guarded([this, &changed] {
+        std::vector<std::string> names = m_link.out().portNames();
+        if (names == m_deviceNames)
+            return;
+        const std::vector<std::string> before = m_deviceNames;
+        showPorts(std::move(names));
+        chooseNewDevice(before);
+        changed = true;
+    });
+    return changed;
+}
+
+void Session::choosePort(int index)
+{
+    constexpr int kVirtualPort = -1;
+    m_state.SelectedPort = index == static_cast<int>(m_deviceNames.size()) ? kVirtualPort : index;
+}
 
 void Session::connectPort()
 {
     guarded([this] {
+        m_connected = true;
         m_link.connect(m_state.SelectedPort);
         for (const BarReset& reset : kConnectResets)
             m_controls.sound.setPosition(reset.bar, reset.position);
     });
 }
 
-void Session::disconnectPort() { m_link.disconnect(); }
+void Session::disconnectPort()
+{
+    m_connected = false;
+    m_link.disconnect();
+}
 
 void Session::refreshPorts()
 {
@@ -87,6 +144,24 @@ void Session::refreshPorts()
 void Session::pressKana(const KanaKey& key)
 {
     guarded([&] { pomelux::pressKana(key, m_state, m_link, m_pacer, m_controls.kana); });
+}
+
+std::vector<std::string> Session::enterLyrics(std::string_view text)
+{
+    const LyricSplit split = splitLyrics(text);
+    if (!split.refused.empty())
+        return split.refused;
+    guarded([&] {
+        constexpr bool kKept = true;  // as a press in reading mode keeps it
+        for (const KanaKey& key : split.syllables) {
+            if (m_state.score.count() >= Score::kSlots)
+                break;
+            m_state.PhonemeCode = key.code;
+            m_state.score.enter(key.kana, key.code, kKept);
+        }
+        m_controls.kana.showScore(m_state.score.displayText());
+    });
+    return {};
 }
 
 void Session::setReadingMode(bool ticked)
@@ -397,7 +472,7 @@ void Session::quit()
     m_state.flags.StopRequest = true;
     m_state.flags.ContinuousStopRequest = true;
     m_state.flags.ReceiveActive = false;
-    m_link.disconnect();
+    disconnectPort();
 }
 
 }  // namespace pomelux

@@ -15,8 +15,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pomelux {
+
+/// The port list's last item, after the devices: the virtual output (device −1).
+inline constexpr std::string_view kVirtualPortItem = "Pomelux（仮想ポート）";
 
 class MidiOut;
 class Pacer;
@@ -37,17 +41,26 @@ public:
     /// sets the preview note and the reading mode.
     void start();
 
-    /// The port list's selection moved to `index` (−1: none).
+    /// The port list's selection moved to `index` (−1: none); the last item, after the devices,
+    /// chooses the virtual port (−1).
     void choosePort(int index);
     /// Resets and closes whatever was open, opens the chosen port and zeroes its effects; then
     /// moves the effect panel's bars back to their start, each bar that really moves sending its
     /// message.
     void connectPort();
     void disconnectPort();
-    /// Lists the ports afresh; the chosen index stays as it was.
+    /// Lists the ports afresh, the virtual port last; the chosen index stays as it was.
     void refreshPorts();
+    /// Plug and find, run every two seconds: while no command and no loop runs, lists the ports
+    /// again when an output has appeared or vanished (as "更新" does), and when nothing is
+    /// connected chooses an NSX-39 port that has appeared. Returns whether the list changed.
+    bool pollPorts();
 
     void pressKana(const KanaKey& key);
+    /// Typed lyrics: split into syllables and entered as reading-mode kana presses, silently, up
+    /// to the Score's last slot; a text with anything no syllable takes enters nothing.
+    /// Returns what was refused, as typed (empty when the text was entered).
+    std::vector<std::string> enterLyrics(std::string_view text);
     void setReadingMode(bool ticked);
     /// "BS": drops the Score's last syllable.
     void eraseLastSyllable();
@@ -132,6 +145,10 @@ public:
 private:
     void guarded(const std::function<void()>& body, std::string_view failureText = ErrorReporter::kDefaultText);
     void listPorts();
+    /// Shows the devices' names and the virtual port's item after them.
+    void showPorts(std::vector<std::string> names);
+    /// Chooses the first NSX-39 port among the devices that `before` did not hold.
+    void chooseNewDevice(const std::vector<std::string>& before);
     /// A loop with `loop`'s buttons locked; after it, however it ended, the buttons come back and
     /// the serial port closes, and only then is a failure reported.
     void performLocked(Loop loop, const std::function<void()>& perform);
@@ -151,6 +168,9 @@ private:
     SessionControls m_controls;
     PhraseBank m_bank;
     int m_runningLoops = 0;
+    int m_runningCommands = 0;  // guarded blocks under way: a wait inside one lets timers run
+    bool m_connected = false;   // a port was opened and not closed since
+    std::vector<std::string> m_deviceNames;  // as the port list shows them, before its last item
     KeyboardPiano m_piano{m_state, m_link, m_controls.voice, m_controls.piano};
 };
 

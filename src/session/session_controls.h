@@ -32,6 +32,8 @@ public:
     virtual ~PortControls() = default;
     /// Fills the list afresh with the ports in device order; no item is selected afterwards.
     virtual void setPortNames(const std::vector<std::string>& names) = 0;
+    /// Shows item `index` as selected, without running the list's change handler.
+    virtual void selectPort(int index) = 0;
 };
 
 /// Where a command that failed says so: the user sees the command's failure text.

@@ -48,6 +48,16 @@ KanaPanel::KanaPanel(QWidget* parent) : RegionFrame(QStringLiteral("音声記号
     m_display->setFont(large);
     keepSelectionVisible(m_display);
 
+    // The keyboard's last row is empty right of ふぉ, just above the Score display.
+    const int typedRow = kContractedTop + 4 * kKeyHeight + 1;
+    auto* lyricsCaption = makeChild<QLabel>(this, "LyricsCaption", {80, typedRow, 56, 22}, QStringLiteral("歌詞入力"));
+    m_lyrics = makeChild<QLineEdit>(this, "EditLyrics", {136, typedRow, 412, 22});
+    m_lyrics->setPlaceholderText(QStringLiteral("例：さくら　サクラ　sakura（Enterで音声記号に入力）"));
+    m_lyrics->setAccessibleName(QStringLiteral("歌詞入力"));
+    m_lyrics->setAccessibleDescription(QStringLiteral("ひらがな・カタカナ・ローマ字を入力してEnter"));
+    lyricsCaption->setBuddy(m_lyrics);
+    connect(m_lyrics, &QLineEdit::returnPressed, this, [this] { emit lyricsTyped(m_lyrics->text()); });
+
     auto* bs = makeChild<QPushButton>(this, "Button138", {424, below, 60, 38}, QStringLiteral("BS"));
     setHint(bs, QStringLiteral("一文字消去"));
     auto* clear = makeChild<QPushButton>(this, "Button118", {488, below, 60, 38}, QStringLiteral("消去"));
@@ -105,5 +115,7 @@ int KanaPanel::previewLength() const { return m_previewLength->value(); }
 bool KanaPanel::readingModeTicked() const { return m_readingMode->isChecked(); }
 
 void KanaPanel::setPreviewLength(int milliseconds) { m_previewLength->setValue(milliseconds); }
+
+void KanaPanel::clearTypedLyrics() { m_lyrics->clear(); }
 
 }  // namespace pomelux

@@ -33,6 +33,8 @@ public:
     int previewLength() const;
     bool readingModeTicked() const;
     void setPreviewLength(int milliseconds);
+    /// Empties the typed-lyrics field once its text has gone into the Score.
+    void clearTypedLyrics();
 
 signals:
     void kanaPressed(const pomelux::KanaKey& key);
@@ -41,6 +43,8 @@ signals:
     void readingModeToggled(bool ticked);
     void eraseLastRequested();
     void clearRequested();
+    /// Enter in the typed-lyrics field.
+    void lyricsTyped(const QString& text);
 
 private:
     void buildKeyboard();
@@ -49,6 +53,7 @@ private:
     QCheckBox* m_readingMode = nullptr;
     QLineEdit* m_display = nullptr;
     std::pair<int, int> m_sungMark{0, 0};
+    QLineEdit* m_lyrics = nullptr;
 };
 
 }  // namespace pomelux

@@ -2,6 +2,9 @@
 
 #include "melody/mersenne_random.h"
 #include "melody/wall_clock.h"
+#include "monitor/monitor_buffer.h"
+#include "monitor/monitoring_midi_out.h"
+#include "monitor/side_work_pacer.h"
 #include "devices/qt_serial_port.h"
 #include "score/kana_table.h"
 #include "serial/port_with_lamp.h"
@@ -13,6 +16,7 @@
 #include "ui/kana_panel.h"
 #include "ui/main_menu.h"
 #include "ui/melody_panel.h"
+#include "ui/midi_monitor_window.h"
 #include "ui/panel_adapters.h"
 #include "ui/performance_marks.h"
 #include "ui/performance_panel.h"
@@ -47,6 +51,8 @@ const QString kReconnectReminder = QStringLiteral("　NSX-39に再接続して�
 const QString kReminderTitle = QStringLiteral("ミクより");
 const QString kQuitQuestion = QStringLiteral("終了しますか？");
 const QColor kTeal(0x00, 0x80, 0x80);
+constexpr int kPortPollMs = 2000;
+const QString kLyricsRefused = QStringLiteral("次の文字は音声記号にできません：%1");
 
 enum class Region { Port, Piano, Effects, Kana, Slots, Performance, Voice, Melody, PhraseBank, Serial };
 
@@ -134,14 +140,18 @@ MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, SerialP
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::unique_ptr<SerialPort> ownPort,
                        SerialPort* serialPort)
-    : m_dialogs(dialogs), m_ownSerialPort(std::move(ownPort))
+    : m_dialogs(dialogs),
+      m_ownSerialPort(std::move(ownPort)),
+      m_monitorBuffer(std::make_unique<MonitorBuffer>()),
+      m_monitoredOut(std::make_unique<MonitoringMidiOut>(midiOut, *m_monitorBuffer)),
+      m_pacer(std::make_unique<SideWorkPacer>(pacer))
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(kCaption);
     buildPanels();
     placeRegions();
     m_views = std::make_unique<Views>(*this, dialogs, serialPort ? *serialPort : *m_ownSerialPort);
-    m_session = std::make_unique<Session>(midiOut, pacer, m_views->controls(*m_slotsPanel));
+    m_session = std::make_unique<Session>(*m_monitoredOut, *m_pacer, m_views->controls(*m_slotsPanel));
     buildMenu();
     wirePanels();
     wirePianoRoll();
@@ -153,9 +163,19 @@ MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::un
     m_session->start();
 }
 
-MainWindow::~MainWindow() = default;
+// The monitor reads the buffer, which goes before the window's children do.
+MainWindow::~MainWindow() { delete m_monitor; }
 
 SlotControls& MainWindow::slotControls() { return *m_slotsPanel; }
+
+void MainWindow::showMidiMonitor()
+{
+    if (!m_monitor)
+        m_monitor = new MidiMonitorWindow(*m_monitorBuffer, *m_pacer, this);
+    m_monitor->show();
+    m_monitor->raise();
+    m_monitor->activateWindow();
+}
 
 void MainWindow::buildPanels()
 {
@@ -217,6 +237,7 @@ void MainWindow::buildMenu()
         {"ツール(&T)", "MIDI再生", "MIDI1", [this] { handOverTo(m_tools.player); }},
         {"ツール(&T)", "シリアルポート設定", "N6", [this] { showSerialSetup(); }},
         {"ツール(&T)", "ピアノロール", "PianoRoll1", [this] { showPianoRoll(); }},
+        {"ツール(&T)", "MIDIモニター", "MidiMonitor1", [this] { showMidiMonitor(); }},
         {nullptr, "ヘルプ(&H)", "Help1", [this] { showAbout(); }},
     });
 }
@@ -228,11 +249,22 @@ void MainWindow::wirePanels()
     connect(m_portPanel, &PortPanel::refreshRequested, this, [&s] { s.refreshPorts(); });
     connect(m_portPanel, &PortPanel::connectRequested, this, [&s] { s.connectPort(); });
     connect(m_portPanel, &PortPanel::disconnectRequested, this, [&s] { s.disconnectPort(); });
+    // Plug and find; the session skips a poll while a command or a loop runs, and the list is
+    // never rebuilt under the user's hand while it is open.
+    auto* portPoll = new QTimer(this);
+    portPoll->setObjectName(QStringLiteral("PortPollTimer"));
+    portPoll->setInterval(kPortPollMs);
+    connect(portPoll, &QTimer::timeout, this, [this, &s] {
+        if (!m_portPanel->choosing())
+            s.pollPorts();
+    });
+    portPoll->start();
 
     connect(m_kanaPanel, &KanaPanel::kanaPressed, this, [&s](const KanaKey& key) { s.pressKana(key); });
     connect(m_kanaPanel, &KanaPanel::readingModeToggled, this, [&s](bool ticked) { s.setReadingMode(ticked); });
     connect(m_kanaPanel, &KanaPanel::eraseLastRequested, this, [&s] { s.eraseLastSyllable(); });
     connect(m_kanaPanel, &KanaPanel::clearRequested, this, [&s] { s.clearScore(); });
+    connect(m_kanaPanel, &KanaPanel::lyricsTyped, this, [this](const QString& text) { enterLyrics(text); });
     connect(m_slotsPanel, &SlotsPanel::slotSelected, this, [&s](int k) { s.selectSlot(k); });
     connect(m_slotsPanel, &SlotsPanel::caretAfterSlot, this, [&s](int k) { s.placeCaretAfterSlot(k); });
 
@@ -320,6 +352,19 @@ void MainWindow::runLoop(Command&& command)
     command();
     if (m_closeConfirmed && !m_session->loopRunning())
         QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void MainWindow::enterLyrics(const QString& text)
+{
+    const std::vector<std::string> refused = m_session->enterLyrics(text.toStdString());
+    if (refused.empty()) {
+        m_kanaPanel->clearTypedLyrics();
+        return;
+    }
+    QStringList names;
+    for (const std::string& typed : refused)
+        names << QStringLiteral("「%1」").arg(QString::fromStdString(typed));
+    m_dialogs.message(this, kLyricsRefused.arg(names.join(QString())));
 }
 
 void MainWindow::handOverTo(QDialog* tool)

@@ -11,7 +11,10 @@ namespace pomelux {
 class Dialogs;
 class KanaPanel;
 class MelodyPanel;
+class MidiMonitorWindow;
 class MidiOut;
+class MonitorBuffer;
+class MonitoringMidiOut;
 class Pacer;
 class PerformancePanel;
 class PhrasePanel;
@@ -22,6 +25,7 @@ class PortPanel;
 class SerialPanel;
 class SerialPort;
 class Session;
+class SideWorkPacer;
 class SlotControls;
 class SlotsPanel;
 class SoundPanel;
@@ -57,6 +61,10 @@ public:
     /// Whether the performances are followed on screen: the sung syllable marked, the roll's
     /// cursor. On from the start; the benchmark compares the timing without.
     void setPerformanceShown(bool shown);
+    /// "MIDIモニター": shown, raised and given the focus; it stays open beside the window.
+    void showMidiMonitor();
+    /// What the monitor records: every message the session sends.
+    MonitorBuffer& monitorBuffer() { return *m_monitorBuffer; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,6 +85,9 @@ private:
     template <typename Command>
     void runLoop(Command&& command);
 
+    /// Typed lyrics into the Score; what no syllable takes is named in a message, and the field
+    /// keeps the text for the user to mend.
+    void enterLyrics(const QString& text);
     /// The tool uses the MIDI device by its own means: the port is closed first, and the user is
     /// reminded to connect again afterwards.
     void handOverTo(QDialog* tool);
@@ -105,6 +116,10 @@ private:
     PianoRollWindow* m_pianoRoll = nullptr;  // a window of its own, owned as a child
 
     std::unique_ptr<SerialPort> m_ownSerialPort;  // the platform's, unless one was given
+    std::unique_ptr<MonitorBuffer> m_monitorBuffer;
+    std::unique_ptr<MonitoringMidiOut> m_monitoredOut;  // what the session sends through
+    std::unique_ptr<SideWorkPacer> m_pacer;             // what the session waits through
+    MidiMonitorWindow* m_monitor = nullptr;               // made when first shown
     std::unique_ptr<Views> m_views;
     std::unique_ptr<Session> m_session;  // after the views it reads
     // Goes before the session: a window being destroyed loses the keyboard, and the filter says so.

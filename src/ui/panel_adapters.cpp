@@ -21,6 +21,7 @@
 namespace pomelux {
 
 void PortPanelView::setPortNames(const std::vector<std::string>& names) { m_panel.setPortNames(names); }
+void PortPanelView::selectPort(int index) { m_panel.selectPort(index); }
 
 void KanaPanelView::showScore(const std::string& text) { m_panel.showScore(text); }
 void KanaPanelView::selectInScore(int start, int length) { m_panel.selectInScore(start, length); }

@@ -37,6 +37,7 @@ class PortPanelView : public PortControls {
 public:
     explicit PortPanelView(PortPanel& panel) : m_panel(panel) {}
     void setPortNames(const std::vector<std::string>& names) override;
+    void selectPort(int index) override;
 
 private:
     PortPanel& m_panel;

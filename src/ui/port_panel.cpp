@@ -2,6 +2,7 @@
 
 #include "ui/widgets.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -35,5 +36,9 @@ void PortPanel::setPortNames(const std::vector<std::string>& names)
 }
 
 int PortPanel::selectedIndex() const { return m_ports->currentIndex(); }
+
+void PortPanel::selectPort(int index) { m_ports->setCurrentIndex(index); }
+
+bool PortPanel::choosing() const { return m_ports->view()->isVisible(); }
 
 }  // namespace pomelux

@@ -20,6 +20,10 @@ public:
     void setPortNames(const std::vector<std::string>& names);
     /// The selected item's index, −1 when none is.
     int selectedIndex() const;
+    /// Selects item `index` without reporting a choice.
+    void selectPort(int index);
+    /// Whether the list is open for the user to choose from.
+    bool choosing() const;
 
     QPushButton* connectButton() const { return m_connect; }
     QPushButton* disconnectButton() const { return m_disconnect; }

@@ -15,6 +15,13 @@ const Names kContinuousLocks{"Button117", "Button120", "Button139", "Button152",
 
 void press(Session& session, int button) { session.pressKana(*kanaByButton(button)); }
 
+// The port list as the window shows it: the devices, then the virtual port.
+std::vector<std::string> listed(std::vector<std::string> devices)
+{
+    devices.emplace_back(kVirtualPortItem);
+    return devices;
+}
+
 TEST_F(SessionTest, StartListsThePortsAndTakesTheReadingModeFromItsBox)
 {
     for (bool ticked : {true, false}) {
@@ -22,7 +29,7 @@ TEST_F(SessionTest, StartListsThePortsAndTakesTheReadingModeFromItsBox)
         session.start();
         EXPECT_EQ(session.state().ReadingMode, ticked);
     }
-    EXPECT_EQ(ports.shown, midi.ports);
+    EXPECT_EQ(ports.shown, listed(midi.ports));
     EXPECT_EQ(phrases.list, "");
     EXPECT_EQ(session.state().NoteOnBase, 0x644890u);
     EXPECT_TRUE(midi.portCalls.empty()) << "no port opens at start";
@@ -45,9 +52,42 @@ TEST_F(SessionTest, RefreshListsAfreshButKeepsTheChosenIndex)
     session.choosePort(1);
     midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
     session.refreshPorts();
-    EXPECT_EQ(ports.shown, midi.ports);
+    EXPECT_EQ(ports.shown, listed(midi.ports));
     session.connectPort();
     EXPECT_EQ(midi.portCalls.back(), "open 1");
+}
+
+// Item k stays device k; the item after the devices opens the virtual output, however many
+// devices the list holds at the time.
+TEST_F(SessionTest, TheVirtualPortIsTheListsLastItemAndOpensDeviceMinusOne)
+{
+    const struct {
+        std::vector<std::string> devices;
+        int item;
+        const char* opened;
+    } cases[] = {
+        // devices                                  item  opened
+        {{"NSX-39 MIDI 1", "Midi Through Port-0"}, 2, "open -1"},
+        {{"NSX-39 MIDI 1", "Midi Through Port-0"}, 1, "open 1"},
+        {{"Other", "NSX-39 MIDI 1", "Third"}, 3, "open -1"},
+        {{"Other", "NSX-39 MIDI 1", "Third"}, 2, "open 2"},
+        {{}, 0, "open -1"},
+    };
+    for (const auto& c : cases) {
+        midi.ports = c.devices;
+        session.refreshPorts();
+        EXPECT_EQ(ports.shown, listed(c.devices));
+        session.choosePort(c.item);
+        session.connectPort();
+        EXPECT_EQ(midi.portCalls.back(), c.opened) << "item " << c.item << " of " << c.devices.size() + 1;
+    }
+    midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
+    session.refreshPorts();
+    session.choosePort(3);  // the virtual port, chosen while three devices are listed
+    midi.ports = {"Only"};
+    session.refreshPorts();
+    session.connectPort();
+    EXPECT_EQ(midi.portCalls.back(), "open -1") << "a refresh keeps what was chosen";
 }
 
 TEST_F(SessionTest, EachLoopLocksItsButtonsOnlyWhileItRuns)
@@ -231,6 +271,136 @@ TEST_F(SessionTest, TheWindowClosingDuringContinuousReadingEndsItsReports)
     pacer.at(2, [&] { session.quit(); });  // before the phrase's second syllable
     session.readContinuously();
     EXPECT_EQ(performanceObserver.whats(), (Names{"phrase 4 record 0", "end"}));
+}
+
+// Typed lyrics go in as reading-mode presses would, without a sound and without a wait.
+TEST_F(SessionTest, TypedLyricsEnterTheirSyllablesSilentlyUpToTheLastSlot)
+{
+    const struct {
+        const char* before;  // pressed first, by button
+        const char* typed;
+        const char* shown;
+        int count;
+    } cases[] = {
+        // before  typed                             shown                      count
+        {"", "sakura", "さくら", 3},
+        {"", "あいうえおかきくけこさ", "あいうえおかきくけこ", 10},  // eleven: ten entered
+        {"か", "キャラメル", "かきゃらめる", 5},
+        {"", "うぉを", "うぉを", 2},
+    };
+    for (const auto& c : cases) {
+        session.clearScore();
+        if (*c.before)
+            session.pressKana(*kanaByButton(6));
+        midi.messages.clear();
+        const double startedAt = pacer.now();
+        EXPECT_TRUE(session.enterLyrics(c.typed).empty()) << c.typed;
+        EXPECT_EQ(kana.display, c.shown);
+        EXPECT_EQ(session.state().score.count(), c.count) << c.typed;
+        EXPECT_TRUE(midi.messages.empty()) << "no preview";
+        EXPECT_EQ(pacer.now(), startedAt) << "no wait";
+    }
+    EXPECT_EQ(session.state().score.slot(1).PhonemeCode, 0x7A);
+    EXPECT_EQ(session.state().score.slot(2).ScoreText, "を");
+}
+
+TEST_F(SessionTest, TypedLyricsWithARefusedCharacterEnterNothing)
+{
+    press(session, 6);  // か
+    kana.shown.clear();
+    EXPECT_THAT(session.enterLyrics("ちぇっく"), ElementsAre("っ"));
+    EXPECT_EQ(session.state().score.count(), 1);
+    EXPECT_EQ(session.state().score.displayText(), "か");
+    EXPECT_TRUE(kana.shown.empty());
+}
+
+TEST_F(SessionTest, TypedLyricsAreKeptWhateverTheReadingModeAndAFullScoreTakesNone)
+{
+    session.setReadingMode(false);
+    EXPECT_TRUE(session.enterLyrics("sa").empty());
+    EXPECT_EQ(session.state().score.count(), 1);
+    EXPECT_TRUE(session.enterLyrics("aiueokakikuke").empty());
+    EXPECT_EQ(session.state().score.count(), 10);
+    EXPECT_TRUE(session.enterLyrics("ko").empty());
+    EXPECT_EQ(session.state().score.displayText(), "さあいうえおかきくけ");
+}
+
+// Plug and find: the list follows the outputs that come and go, as "更新" would list them.
+TEST_F(SessionTest, APollListsThePortsAgainOnlyWhenAnOutputCameOrWent)
+{
+    const struct {
+        std::vector<std::string> devices;
+        bool changed;
+    } steps[] = {
+        // devices now                                           list changed
+        {{"NSX-39 MIDI 1", "Midi Through Port-0"}, false},
+        {{"NSX-39 MIDI 1", "Midi Through Port-0", "PomeluxRecorder:in"}, true},
+        {{"NSX-39 MIDI 1", "Midi Through Port-0", "PomeluxRecorder:in"}, false},
+        {{"NSX-39 MIDI 1", "Midi Through Port-0"}, true},
+        {{}, true},
+    };
+    session.choosePort(1);
+    for (const auto& step : steps) {
+        midi.ports = step.devices;
+        const int fills = ports.fills;
+        EXPECT_EQ(session.pollPorts(), step.changed) << step.devices.size() << " devices";
+        EXPECT_EQ(ports.fills, fills + (step.changed ? 1 : 0));
+        EXPECT_EQ(ports.shown, listed(step.devices));
+        EXPECT_EQ(session.state().SelectedPort, 1) << "the chosen index stays, as after 更新";
+    }
+    EXPECT_TRUE(midi.portCalls.empty()) << "a poll opens nothing";
+}
+
+TEST_F(SessionTest, AnNsx39PortIsPreSelectedAtStartAndWhenItAppearsUnconnected)
+{
+    midi.ports = {"Midi Through Port-0", "NSX-39:NSX-39 MIDI 1 20:0"};
+    Session started{midi, pacer, controls()};
+    started.start();
+    EXPECT_EQ(ports.selected, 1);
+    EXPECT_EQ(started.state().SelectedPort, 1);
+    EXPECT_TRUE(midi.portCalls.empty()) << "connecting stays the user's click";
+
+    midi.ports = {"Midi Through Port-0"};  // unplugged
+    started.pollPorts();
+    EXPECT_EQ(ports.selected, -1);
+    started.choosePort(0);
+    midi.ports = {"Midi Through Port-0", "Other", "NSX-39:NSX-39 MIDI 1 20:0"};  // plugged in again
+    started.pollPorts();
+    EXPECT_EQ(ports.selected, 2);
+    EXPECT_EQ(started.state().SelectedPort, 2);
+
+    started.connectPort();
+    midi.ports = {"Midi Through Port-0", "Other", "NSX-39:NSX-39 MIDI 1 20:0", "NSX-39 #2"};
+    started.pollPorts();
+    EXPECT_EQ(ports.selected, -1) << "connected: nothing is chosen for the user";
+    EXPECT_EQ(started.state().SelectedPort, 2);
+
+    started.disconnectPort();
+    midi.ports = {"Midi Through Port-0", "NSX-39:NSX-39 MIDI 1 20:0", "NSX-39 #2"};
+    started.pollPorts();
+    EXPECT_EQ(ports.selected, -1) << "no NSX-39 port appeared, one went";
+}
+
+TEST_F(SessionTest, NothingIsPolledWhileALoopOrACommandRuns)
+{
+    press(session, 6);
+    std::vector<bool> polled;
+    pacer.atEveryPoint([&](int) {
+        midi.ports.push_back("New " + std::to_string(midi.ports.size()));
+        polled.push_back(session.pollPorts());
+    });
+    session.readAloud();
+    EXPECT_THAT(polled, ::testing::Each(false));
+    EXPECT_FALSE(polled.empty());
+    EXPECT_EQ(ports.shown, listed({"NSX-39 MIDI 1", "Midi Through Port-0"}));
+    EXPECT_TRUE(session.pollPorts()) << "once the loop is over";
+
+    std::vector<bool> duringConnect;
+    sound.setPosition(SoundBar::Reverb, 40);
+    sound.onChange = [&](SoundBar) { duringConnect.push_back(session.pollPorts()); };
+    midi.ports.push_back("Newer");
+    session.connectPort();  // its bar resets run inside the command, as a timer may mid-wait
+    EXPECT_THAT(duringConnect, ::testing::ElementsAre(false));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -31,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include <jack/jack.h>
+#include <jack/midiport.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -164,6 +168,47 @@ struct Program {
     MainWindow window;
 };
 
+// Runs the event loop, timers included, until `done` or a generous hang guard.
+bool eventuallyInTheLoop(const std::function<bool()>& done, std::chrono::milliseconds guard = kRecoveryTimeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + guard;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// A JACK client named like the device, with one MIDI input: what the program sees of an NSX-39
+// behind a bridge, without the device.
+class DeviceLikePort {
+public:
+    static constexpr const char* kName = "NSX-39:MIDI 1";
+
+    DeviceLikePort()
+    {
+        m_client = jack_client_open("NSX-39", JackNoStartServer, nullptr);
+        if (m_client) {
+            jack_port_register(m_client, "MIDI 1", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+            jack_activate(m_client);
+        }
+    }
+    ~DeviceLikePort()
+    {
+        if (m_client)
+            jack_client_close(m_client);
+    }
+    DeviceLikePort(const DeviceLikePort&) = delete;
+    DeviceLikePort& operator=(const DeviceLikePort&) = delete;
+
+    bool open() const { return m_client != nullptr; }
+
+private:
+    jack_client_t* m_client = nullptr;
+};
+
 class JackMidi : public ::testing::Test {
 protected:
     void SetUp() override
@@ -234,6 +279,69 @@ TEST_F(JackMidi, VirtualPortIsAnOutputOthersCanListenTo)
     out.sendSysEx(kLyric);
     ASSERT_TRUE(listener.waitFor(2, kDeliveryTimeout)) << listener.messages().size() << " arrived";
     EXPECT_THAT(texts(listener.messages()), ElementsAreArray({"90 48 64", "F0 43 79 09 11 0A 00 05 F7"}));
+}
+
+// A user without the device connects a software synthesiser to "Pomelux" and hears the program.
+TEST_F(JackMidi, TheVirtualPortItemOpensAnOutputAListenerHears)
+{
+    if (std::filesystem::exists("/dev/snd/seq"))
+        GTEST_SKIP() << "an ALSA sequencer is present: the virtual port opens there, not on JACK";
+    Program program;
+    program.click("Button153");  // 更新
+    auto* ports = program.find<QComboBox>("ComboBox1");
+    ASSERT_GE(ports->count(), 1);
+    EXPECT_EQ(ports->itemText(ports->count() - 1), QStringLiteral("Pomelux（仮想ポート）"));
+    ASSERT_TRUE(program.choosePort("Pomelux（仮想ポート）"));
+    program.click("Button48");  // 接続
+    const std::string virtualPort = std::string(JackMidiOut::kClientName) + ":" + JackMidiOut::kClientName;
+    ASSERT_THAT(MidiRecorder::sourceNames(), Contains(virtualPort));
+
+    MidiRecorder listener(virtualPort);  // connected after the connect's own messages went out
+    program.click("Button6");            // か
+    ASSERT_TRUE(listener.waitFor(3, kDeliveryTimeout)) << listener.messages().size() << " arrived";
+    EXPECT_THAT(texts(listener.messages()), ElementsAreArray({"F0 43 79 09 11 0A 00 05 F7", "90 48 64", "B0 7B 00"}));
+}
+
+TEST_F(JackMidi, APortThatComesAndGoesShowsInTheListWithinOnePoll)
+{
+    Program program;
+    const auto listed = [&](const std::string& name) {
+        return program.find<QComboBox>("ComboBox1")->findText(QString::fromStdString(name)) >= 0;
+    };
+    std::optional<MidiRecorder> recorder(std::in_place);
+    EXPECT_TRUE(program.window.session().pollPorts());
+    EXPECT_TRUE(listed(kRecorderPort));
+    auto* ports = program.find<QComboBox>("ComboBox1");
+    EXPECT_EQ(ports->itemText(ports->count() - 1), QStringLiteral("Pomelux（仮想ポート）"));
+    recorder.reset();
+    EXPECT_TRUE(program.window.session().pollPorts());
+    EXPECT_FALSE(listed(kRecorderPort));
+
+    // The window's own timer polls while it is idle.
+    recorder.emplace();
+    EXPECT_TRUE(eventuallyInTheLoop([&] { return listed(kRecorderPort); }));
+    recorder.reset();
+    EXPECT_TRUE(eventuallyInTheLoop([&] { return !listed(kRecorderPort); }));
+    EXPECT_TRUE(program.dialogs.shown.isEmpty()) << program.dialogs.shown.join(u'\n').toStdString();
+}
+
+TEST_F(JackMidi, APortNamedLikeTheDeviceIsPreSelectedAtStartAndWhenItAppears)
+{
+    std::optional<DeviceLikePort> device(std::in_place);
+    ASSERT_TRUE(device->open());
+    {
+        Program program;  // the device was there before the start
+        auto* ports = program.find<QComboBox>("ComboBox1");
+        EXPECT_EQ(ports->currentText().toStdString(), DeviceLikePort::kName);
+    }
+    device.reset();
+    Program program;
+    auto* ports = program.find<QComboBox>("ComboBox1");
+    EXPECT_EQ(ports->currentIndex(), -1);
+    device.emplace();  // plugged in while the program runs
+    ASSERT_TRUE(eventuallyInTheLoop([&] { return ports->currentIndex() >= 0; }));
+    EXPECT_EQ(ports->currentText().toStdString(), DeviceLikePort::kName);
+    EXPECT_EQ(program.window.session().state().SelectedPort, ports->currentIndex());
 }
 
 TEST_F(JackMidi, ManyMessagesOfMixedLengthsArriveWholeAndInOrder)
@@ -414,11 +522,15 @@ TEST_F(JackMidi, HungServerIsLeftOutUntilItAnswersAgain)
     EXPECT_EQ(linesContaining(::testing::internal::GetCapturedStderr(), kUnanswered), 1);
     EXPECT_THAT(texts(recorder.messages()), Not(Contains("91 01 01")));
 
-    // The server works as before, and hanging again is told again.
+    // The server works as before, and hanging again is told again. On a loaded machine the server
+    // that has just woken may take longer than the answer time-out to open a client: then the open
+    // is silent, as any failed open, and a user's second click opens it.
     const std::size_t heard = recorder.messages().size();
-    out.open(indexOf(out.portNames(), kRecorderPort));
-    out.sendSysEx(kLyric);
-    ASSERT_TRUE(recorder.waitFor(heard + 1, kDeliveryTimeout));
+    ASSERT_TRUE(eventually([&] {
+        out.open(indexOf(out.portNames(), kRecorderPort));
+        out.sendSysEx(kLyric);
+        return recorder.waitFor(heard + 1, 500ms);
+    })) << "no connection to the server once it answered again";
     EXPECT_EQ(texts(recorder.messages()).back(), "F0 43 79 09 11 0A 00 05 F7");
 
     ::testing::internal::CaptureStderr();

@@ -19,10 +19,13 @@ public:
     void setPortNames(const std::vector<std::string>& names) override
     {
         shown = names;
+        selected = -1;
         ++fills;
     }
+    void selectPort(int index) override { selected = index; }
 
     std::vector<std::string> shown;
+    int selected = -1;
     int fills = 0;
 };
 

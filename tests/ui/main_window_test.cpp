@@ -21,9 +21,10 @@ TEST_F(MainWindowShell, OpensAsDesigned)
     EXPECT_EQ(window->centralWidget()->size(), QSize(907, 753));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     auto* ports = find<QComboBox>("ComboBox1");
-    EXPECT_EQ(ports->count(), 2);
+    EXPECT_EQ(ports->count(), 3);
     EXPECT_EQ(ports->itemText(0), QStringLiteral("NSX-39 MIDI 1"));
-    EXPECT_EQ(ports->currentIndex(), -1);
+    EXPECT_EQ(ports->itemText(2), QStringLiteral("Pomelux（仮想ポート）"));
+    EXPECT_EQ(ports->currentIndex(), 0) << "the NSX-39 port is pre-selected";
     EXPECT_EQ(ports->placeholderText(), QStringLiteral("ポートを選択"));
     EXPECT_TRUE(find<QCheckBox>("CheckBox4")->isChecked());
     EXPECT_TRUE(window->session().state().ReadingMode);
@@ -50,7 +51,7 @@ TEST_F(MainWindowShell, MenuBarHoldsEveryItemInOrder)
     }
     EXPECT_EQ(items, (QStringList{"ファイル(&F)", "  新規(&N)", "  開く(&O)", "  -", "  名前を付けて保存(&A)", "  -",
                                   "  SMF出力", "  -", "  終了(&X)", "ツール(&T)", "  SysEx送信", "  MIDI再生",
-                                  "  シリアルポート設定", "  ピアノロール", "ヘルプ(&H)"}));
+                                  "  シリアルポート設定", "  ピアノロール", "  MIDIモニター", "ヘルプ(&H)"}));
 }
 
 // What a screen reader says of a control, and what a user of voice control says back: a
@@ -73,13 +74,33 @@ TEST_F(MainWindowShell, ControlsAreNamedByTheirCaptionAndDescribedByTheirHint)
         {"ScrollBar11", "音階の一括調整", "音階の一括調整"},
         {"TrackBar26", "発声速度", "初期値　0"},      // named by its label
         {"ScrollBar3", "3文字目の音階", ""},          // repeated, without caption or hint
+        {"EditLyrics", "歌詞入力", "ひらがな・カタカナ・ローマ字を入力してEnter"},
     };
+    // Qt names a combo box by its current item once one is selected (the NSX-39 port is, at start).
+    find<QComboBox>("ComboBox1")->setCurrentIndex(-1);
     for (const auto& c : cases) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(find<QWidget>(c.objectName));
         ASSERT_NE(accessible, nullptr) << c.objectName;
         EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), c.name) << c.objectName;
         EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), c.description) << c.objectName;
     }
+}
+
+TEST_F(MainWindowShell, TypedLyricsGoIntoTheScoreOnEnter)
+{
+    auto* field = find<QLineEdit>("EditLyrics");
+    EXPECT_FALSE(field->placeholderText().isEmpty()) << "it shows an example";
+    QTest::keyClicks(field, QStringLiteral("sakura"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(text("Edit1"), QStringLiteral("さくら"));
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(midi.messages.empty());
+
+    field->setText(QStringLiteral("ちぇっくq"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(text("Edit1"), QStringLiteral("さくら")) << "nothing entered";
+    EXPECT_EQ(field->text(), QStringLiteral("ちぇっくq")) << "kept for the user to mend";
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("message: 次の文字は音声記号にできません：「っ」「q」")});
 }
 
 TEST_F(MainWindowShell, ConnectWithoutChoosingOpensDeviceZero)
@@ -116,16 +137,21 @@ TEST_F(MainWindowShell, RefreshRebuildsTheListAndKeepsTheSelectedIndex)
     emit ports->activated(ports->currentIndex());
     midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
     click("Button153");
-    EXPECT_EQ(ports->count(), 3);
+    EXPECT_EQ(ports->count(), 4);
+    EXPECT_EQ(ports->itemText(3), QStringLiteral("Pomelux（仮想ポート）")) << "更新 keeps the virtual port last";
     click("Button48");
     EXPECT_EQ(midi.portCalls.back(), "open 1");
+    ports->setCurrentIndex(3);
+    emit ports->activated(ports->currentIndex());
+    click("Button48");
+    EXPECT_EQ(midi.portCalls.back(), "open -1");
 }
 
 TEST_F(MainWindowShell, NoDevicesLeavesTheProgramSilent)
 {
     midi.ports.clear();
     click("Button153");
-    EXPECT_EQ(find<QComboBox>("ComboBox1")->count(), 0);
+    EXPECT_EQ(find<QComboBox>("ComboBox1")->count(), 1) << "the virtual port alone";
     click("Button48");
     click("Button6");
     EXPECT_TRUE(midi.messages.empty());

@@ -1,0 +1,119 @@
+#include "ui/midi_monitor_window.h"
+
+#include "monitor/message_decoder.h"
+#include "monitor/monitor_buffer.h"
+#include "monitor/side_work_pacer.h"
+#include "ui/widgets.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pomelux {
+
+MidiMonitorWindow::MidiMonitorWindow(MonitorBuffer& buffer, const SideWorkPacer& pacer, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_buffer(buffer), m_pacer(pacer)
+{
+    setObjectName(QStringLiteral("MidiMonitor"));
+    setWindowTitle(QStringLiteral("MIDIモニター"));
+    resize(760, 420);
+
+    m_log = new QPlainTextEdit(this);
+    m_log->setObjectName(QStringLiteral("MonitorLog"));
+    m_log->setReadOnly(true);
+    m_log->setUndoRedoEnabled(false);  // else every line appended would be kept a second time
+    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_log->setMaximumBlockCount(static_cast<int>(m_buffer.capacity()));
+    m_log->setAccessibleName(QStringLiteral("送信したMIDIメッセージ"));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setFamilies({fixed.family(), QStringLiteral("Noto Sans Mono CJK JP")});
+    m_log->setFont(fixed);
+
+    m_pause = new QPushButton(QStringLiteral("一時停止"), this);
+    m_pause->setObjectName(QStringLiteral("MonitorPause"));
+    m_pause->setCheckable(true);
+    setHint(m_pause, QStringLiteral("表示を止めます（記録は続きます）"));
+    auto* clearButton = new QPushButton(QStringLiteral("クリア"), this);
+    clearButton->setObjectName(QStringLiteral("MonitorClear"));
+    setHint(clearButton, QStringLiteral("記録と表示を消去します"));
+    auto* copyButton = new QPushButton(QStringLiteral("copy all"), this);
+    copyButton->setObjectName(QStringLiteral("MonitorCopyAll"));
+    setHint(copyButton, QStringLiteral("表示中の全行をテキストでコピーします"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_pause);
+    buttons->addWidget(clearButton);
+    buttons->addWidget(copyButton);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_log);
+    layout->addLayout(buttons);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kRefreshMs);
+    connect(m_timer, &QTimer::timeout, this, &MidiMonitorWindow::refreshWhenAllowed);
+    connect(m_pause, &QPushButton::toggled, this, [this](bool paused) {
+        if (!paused)
+            refreshWhenAllowed();
+    });
+    connect(clearButton, &QPushButton::clicked, this, &MidiMonitorWindow::clear);
+    connect(copyButton, &QPushButton::clicked, this, &MidiMonitorWindow::copyAll);
+}
+
+void MidiMonitorWindow::refresh()
+{
+    if (m_pause->isChecked())
+        return;
+    const std::vector<MonitorEntry> entries = m_buffer.since(m_nextShown, kMostLinesPerRefresh);
+    if (entries.empty())
+        return;
+    QStringList lines;
+    if (entries.front().sequence > m_nextShown)
+        lines << QStringLiteral("…（表示する前に古い %1 件が上書きされました）").arg(entries.front().sequence - m_nextShown);
+    for (const MonitorEntry& entry : entries)
+        lines << QString::fromStdString(monitorLine(entry));
+    m_nextShown = entries.back().sequence + 1;
+    m_log->appendPlainText(lines.join(u'\n'));
+    // Painted now, while allowed: left to the next event processing, the paint could fall on a
+    // performance's event-processing point.
+    m_log->viewport()->repaint();
+    m_log->verticalScrollBar()->repaint();
+}
+
+void MidiMonitorWindow::refreshWhenAllowed()
+{
+    if (m_pacer.sideWorkAllowed())
+        refresh();
+}
+
+QString MidiMonitorWindow::shownText() const { return m_log->toPlainText(); }
+
+void MidiMonitorWindow::clear()
+{
+    m_buffer.clear();
+    m_nextShown = m_buffer.next();
+    m_log->clear();
+}
+
+void MidiMonitorWindow::copyAll() { QGuiApplication::clipboard()->setText(shownText()); }
+
+void MidiMonitorWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshWhenAllowed();
+    m_timer->start();
+}
+
+void MidiMonitorWindow::hideEvent(QHideEvent* event)
+{
+    m_timer->stop();
+    QWidget::hideEvent(event);
+}
+
+}  // namespace pomelux
