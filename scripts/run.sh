@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset app >/dev/null
 cmake --build --preset app
-exec build/src/pomelux "$@"
+exec build/src/app/pomelux "$@"
