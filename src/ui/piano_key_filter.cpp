@@ -1,5 +1,9 @@
 #include "ui/piano_key_filter.h"
 
+#include "ui/widgets.h"
+
+#include <QApplication>
+
 #include "piano/key_codes.h"
 
 #include <QCoreApplication>
@@ -34,10 +38,16 @@ bool PianoKeyFilter::eventFilter(QObject* watched, QEvent* event)
         // focused control and before each parent it may be passed on to.
         if (watched == m_window.windowHandle()) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (event->type() == QEvent::KeyPress)
-                emit keyPressed(key->key(), key->isAutoRepeat());
-            else
+            const QWidget* focused = QApplication::focusWidget();
+            if (event->type() == QEvent::KeyPress) {
+                if (focused && focused->property(kKeysNotForThePiano).toBool())
+                    m_writing.insert(key->key());
+                else
+                    emit keyPressed(key->key(), key->isAutoRepeat());
+            } else if (!m_writing.remove(key->key())) {
+                // Any other release goes on, wherever the focus is now: it may end a note.
                 emit keyReleased(key->key(), key->isAutoRepeat());
+            }
         } else if (event->type() == QEvent::KeyRelease && watched->isWindowType()) {
             const auto* key = static_cast<QKeyEvent*>(event);
             emit keyReleasedElsewhere(key->key(), key->isAutoRepeat());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 
 class QWidget;
 
@@ -31,6 +32,7 @@ protected:
 
 private:
     QWidget& m_window;
+    QSet<int> m_writing;  // keys pressed in a field whose keys are writing: their releases too
 };
 
 }  // namespace pomelux

@@ -91,6 +91,17 @@ TEST_F(PianoWindowTest, ZPlaysWhileTheFocusedFieldStillTypesIt)
     EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "80 48 7F")) << "Shift changes nothing";
 }
 
+TEST_F(PianoWindowTest, TypingLyricsPlaysNoNotes)
+{
+    auto* lyrics = find<QLineEdit>("EditLyrics");
+    lyrics->setFocus();
+    for (auto [key, text] : {std::pair{Qt::Key_S, "s"}, {Qt::Key_A, "a"}, {Qt::Key_K, "k"}})
+        strike(key, QString::fromLatin1(text));
+    EXPECT_THAT(midi.sent(), ElementsAre());
+    EXPECT_EQ(lyrics->text(), QStringLiteral("sak"));
+    EXPECT_EQ(note(), QStringLiteral("C4")) << "the label names no note struck";
+}
+
 TEST_F(PianoWindowTest, SpaceSilencesAndStillPressesTheFocusedBox)
 {
     auto* repeat = find<QCheckBox>("CheckBox5");
