@@ -1,13 +1,9 @@
 // Real X input held back during a kana press's waits: the window runs on the xcb platform of an
 // Xvfb of its own, with the real QtPacer, and XTest clicks か through the X server.
 
-#include "devices/qt_pacer.h"
-#include "support/fake_dialogs.h"
 #include "support/recording_midi_out.h"
-#include "ui/application.h"
-#include "ui/main_window.h"
+#include "x11/x11_window_test.h"
 #include "x11/x_pointer.h"
-#include "x11/xvfb_server.h"
 
 #include <QAbstractButton>
 #include <QEventLoop>
@@ -33,9 +29,6 @@ using namespace std::chrono_literals;
 
 // Hang guards only: a press sings for 200 ms.
 constexpr auto kSungWithin = 10s;
-constexpr int kExposedWithinMs = 10000;
-
-double steadyMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
 
 /// Counts the LyricMessages as they go out, for the thread that clicks.
 class WatchedMidiOut : public RecordingMidiOut {
@@ -49,36 +42,15 @@ public:
     std::atomic<int> lyricsSent = 0;
 };
 
-class HeldInput : public ::testing::Test {
+class HeldInput : public X11WindowTest<WatchedMidiOut> {
 protected:
     void SetUp() override
     {
-        if (!m_server.installed())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh --test installs it): no X server to click on";
-        ASSERT_FALSE(m_server.display().empty()) << m_server.error();
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", QByteArray::fromStdString(m_server.display()));
-        m_app = std::make_unique<Application>(m_argc, m_argv);
-        m_window = std::make_unique<MainWindow>(m_midi, m_pacer, m_dialogs);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), kExposedWithinMs));
-        find<QAbstractButton>("Button48")->click();
-        m_midi.messages.clear();
+        openWindow("click");
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        connectPort();
         m_midi.lyricsSent = 0;
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        m_app.reset();
-    }
-
-    template <typename W>
-    W* find(const char* objectName) const
-    {
-        auto* widget = m_window->findChild<W*>(QString::fromLatin1(objectName));
-        EXPECT_NE(widget, nullptr) << objectName;
-        return widget;
     }
 
     int allNotesOffCount() const
@@ -162,15 +134,6 @@ protected:
         }
     }
 
-    XvfbServer m_server;
-    int m_argc = 1;
-    char m_name[10] = "x11_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<Application> m_app;
-    QtPacer m_pacer;
-    WatchedMidiOut m_midi{steadyMs};
-    FakeDialogs m_dialogs;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 TEST_F(HeldInput, ClickDuringAKanaPressIsSungOnceThePressReturns)

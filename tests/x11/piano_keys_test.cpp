@@ -1,14 +1,10 @@
 // The keyboard piano played through the X server: XTest presses keys on an Xvfb of the test's
 // own, with the server's auto-repeat on, and the window runs on the xcb platform.
 
-#include "devices/qt_pacer.h"
-#include "support/fake_dialogs.h"
 #include "support/recording_midi_out.h"
-#include "ui/application.h"
-#include "ui/main_window.h"
+#include "x11/x11_window_test.h"
 #include "x11/x_keyboard.h"
 #include "x11/x_pointer.h"
-#include "x11/xvfb_server.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -34,11 +30,6 @@ using Names = std::vector<std::string>;
 
 // Hang guards only: each key reaches the window within milliseconds.
 constexpr int kWithinMs = 10000;
-
-double steadyMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 /// Counts the key events the window receives, as the window system marked them.
 class KeyCounter : public QObject {
@@ -66,19 +57,13 @@ private:
     QWindow* m_window;
 };
 
-class PianoKeys : public ::testing::Test {
+class PianoKeys : public X11WindowTest<> {
 protected:
     void SetUp() override
     {
-        if (!m_server.installed())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh --test installs it): no X server to type on";
-        ASSERT_FALSE(m_server.display().empty()) << m_server.error();
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", QByteArray::fromStdString(m_server.display()));
-        m_app = std::make_unique<Application>(m_argc, m_argv);
-        m_window = std::make_unique<MainWindow>(m_midi, m_pacer, m_dialogs);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), kWithinMs));
+        openWindow("type");
+        if (IsSkipped() || HasFatalFailure())
+            return;
         m_window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), kWithinMs));
         ASSERT_TRUE(m_keyboard.connected()) << "no X connection to " << m_server.display();
@@ -89,22 +74,7 @@ protected:
         const QPoint inside = slotsPanel->mapTo(m_window.get(), QPoint(300, 10));
         pointer.moveTo(static_cast<unsigned long>(m_window->winId()), inside.x(), inside.y());
 
-        find<QAbstractButton>("Button48")->click();
-        m_midi.messages.clear();
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        m_app.reset();
-    }
-
-    template <typename W>
-    W* find(const char* objectName) const
-    {
-        auto* widget = m_window->findChild<W*>(QString::fromLatin1(objectName));
-        EXPECT_NE(widget, nullptr) << objectName;
-        return widget;
+        connectPort();
     }
 
     /// Lets the window handle what the X server delivers until `count` messages have been sent.
@@ -122,16 +92,7 @@ protected:
 
     QString note() const { return find<QLabel>("Label18")->text(); }
 
-    XvfbServer m_server;
     XKeyboard m_keyboard{m_server.display()};
-    int m_argc = 1;
-    char m_name[10] = "x11_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<Application> m_app;
-    QtPacer m_pacer;
-    RecordingMidiOut m_midi{steadyMs};
-    FakeDialogs m_dialogs;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 TEST_F(PianoKeys, ZPlaysC4WhileTheFieldWithTheFocusTypesIt)
