@@ -241,11 +241,8 @@ TEST_F(SerialOutputDuringPerformances, TheReadAloudRunByNameWritesNothing)
 TEST_F(SerialOutputDuringPerformances, DestroyingTheSessionClosesThePort)
 {
     {
-        Session other(midi, pacer,
-                      {ports, kana, slotControls, performance, voice, phrases, continuous, sound, buttons, serial,
-                       errors, melody, piano, random, clock, serialPort, receive, fileChooser, fileStore,
-                       performanceObserver});
-        serialPort.open();
+        Session other(midi, pacer, controls(nullptr, &serialOutput, &linkedPort));
+        linkedPort.open();
     }
     EXPECT_THAT(device.calls, ElementsAre("open", "close"));
     EXPECT_FALSE(lamp.lit);

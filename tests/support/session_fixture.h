@@ -22,17 +22,10 @@
 
 namespace pomelux::test {
 
-/// A session on the virtual clock, with a recording MIDI port and every control as a fake.
-class SessionTest : public ::testing::Test {
+/// The virtual clock, a recording MIDI port and every view of the controls as a fake, for the
+/// session a fixture or a test makes.
+class SessionFakes : public ::testing::Test {
 protected:
-    /// As the window does once its controls exist, with each sound bar's change wired to its
-    /// command as the window wires it.
-    void SetUp() override
-    {
-        sound.onChange = [this](SoundBar bar) { session.changeSoundBar(bar); };
-        session.start();
-    }
-
     VirtualPacer pacer;
     RecordingMidiOut midi{[this] { return pacer.now(); }};
     FakePortControls ports;
@@ -56,13 +49,25 @@ protected:
     FakeFileStore fileStore;
     RecordingPerformanceObserver performanceObserver{[this] { return pacer.now(); }};
 
-    /// Every view as the fixture's fakes, for a session of a test's own; `slots` stands in for
-    /// the slot controls when given.
-    SessionControls controls(SlotControls* slots = nullptr)
+    /// Every view as the fakes; `slots`, `hooks` and `port` stand in for the slot controls and
+    /// the serial link when given.
+    SessionControls controls(SlotControls* slots = nullptr, SerialHooks* hooks = nullptr, SerialPort* port = nullptr)
     {
-        return {ports,  kana,   slots ? *slots : slotControls, performance, voice, phrases, continuous, sound,
-                buttons, serial, errors, melody, piano, random, clock, serialPort, receive, fileChooser,
-                fileStore, performanceObserver};
+        return {ports,   kana,   slots ? *slots : slotControls, performance, voice, phrases, continuous, sound,
+                buttons, hooks ? *hooks : serial, errors, melody, piano, random, clock,
+                port ? *port : serialPort, receive, fileChooser, fileStore, performanceObserver};
+    }
+};
+
+/// A session on the fakes, started as the window starts it.
+class SessionTest : public SessionFakes {
+protected:
+    /// As the window does once its controls exist, with each sound bar's change wired to its
+    /// command as the window wires it.
+    void SetUp() override
+    {
+        sound.onChange = [this](SoundBar bar) { session.changeSoundBar(bar); };
+        session.start();
     }
 
     Session session{midi, pacer, controls()};
