@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   librtmidi-dev
+  # the built-in module: a General MIDI synthesiser, its SoundFont and the singing voice's engine
+  libfluidsynth-dev timgm6mb-soundfont libhtsengine-dev
   # Japanese captions
   fonts-noto-cjk
 )
@@ -33,11 +35,14 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+  sudo=()
+  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  # Through env: sudo would drop the variable, and jackd2's realtime question would wait for an answer.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-sudo=()
-[[ $(id -u) -ne 0 ]] && sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-# Through env: sudo would drop the variable, and jackd2's realtime question would wait for an answer.
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The voice model is not in the main component; it is fetched apart.
+"$(dirname "$0")/fetch-voice.sh"
