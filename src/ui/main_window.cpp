@@ -97,7 +97,7 @@ struct MainWindow::Views {
           serialPort(serialDevice, serialPanel),
           serial(serialPort, serialPanel),
           fileChooser(dialogs, window),
-          marks(*window.m_kanaPanel, *window.m_slotsPanel, *window.m_phrasePanel, *window.m_pianoRoll)
+          marks(*window.m_kanaPanel, *window.m_slotsPanel, *window.m_phrasePanel, *window.m_pianoRoll, *window.m_pacer)
     {
     }
 
@@ -305,6 +305,7 @@ void MainWindow::wirePanels()
 void MainWindow::wirePianoRoll()
 {
     m_views->marks.follow(m_session->state().score, m_session->bank());
+    m_pianoRoll->roll().setPaintAllowed([this] { return m_pacer->sideWorkAllowed(); });
     m_pianoRoll->roll().setSource(
         [this](int k) {
             return k == 0 ? scoreRoll(m_session->state().score, *m_slotsPanel)

@@ -1,21 +1,25 @@
 #include "ui/performance_marks.h"
 
 #include "bank/phrase_bank.h"
+#include "monitor/side_work_pacer.h"
 #include "score/score.h"
 #include "ui/kana_panel.h"
 #include "ui/phrase_panel.h"
 #include "ui/piano_roll_window.h"
 #include "ui/slots_panel.h"
 
+#include <QCoreApplication>
+
 namespace pomelux {
 
-PerformanceMarks::PerformanceMarks(KanaPanel& kana, SlotsPanel& slotsPanel, PhrasePanel& phrases, PianoRollWindow& roll)
-    : m_kana(kana), m_slots(slotsPanel), m_phrases(phrases), m_roll(roll)
+PerformanceMarks::PerformanceMarks(KanaPanel& kana, SlotsPanel& slotsPanel, PhrasePanel& phrases, PianoRollWindow& roll,
+                                   const SideWorkPacer& pacer)
+    : m_kana(kana), m_slots(slotsPanel), m_phrases(phrases), m_roll(roll), m_pacer(pacer)
 {
     m_showTimer.setSingleShot(true);
     m_showTimer.setTimerType(Qt::PreciseTimer);
     m_showTimer.setInterval(kShowAfterMs);
-    QObject::connect(&m_showTimer, &QTimer::timeout, [this] { show(m_pending); });
+    QObject::connect(&m_showTimer, &QTimer::timeout, [this] { showWhenAllowed(); });
 }
 
 void PerformanceMarks::setShown(bool shown)
@@ -41,6 +45,18 @@ void PerformanceMarks::phraseSyllableSung(int phrase, int record)
     m_pending = {phrase, record};
     m_sinceReport.start();
     m_showTimer.start();
+}
+
+void PerformanceMarks::showWhenAllowed()
+{
+    if (!m_pacer.sideWorkAllowed()) {
+        m_showTimer.start();
+        return;
+    }
+    show(m_pending);
+    // The repaints and relayouts the marks asked for, done now rather than at whatever
+    // event-processing point comes next.
+    QCoreApplication::sendPostedEvents();
 }
 
 void PerformanceMarks::show(const Report& report)

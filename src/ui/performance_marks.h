@@ -12,19 +12,22 @@ class PhraseBank;
 class PhrasePanel;
 class PianoRollWindow;
 class Score;
+class SideWorkPacer;
 class SlotsPanel;
 
 /// Shows where a performance is: the sung syllable selected in the Score display and its pitch
 /// label marked, the phrase row being read, the piano roll's cursor. A syllable's report is
-/// shown a moment later, from a timer that comes due only in the wait after its note-on: the
-/// read-aloud has an event-processing point between a lyric and its note, and a repaint there
-/// would make the note late. The end is shown at once; nothing is sent after it.
+/// shown a moment later, from a timer, and only where the pacer allows side work, and it is
+/// painted there and then: the read-aloud has event-processing points between a lyric and its
+/// note and after the note's end, and a repaint left to one of them would make the next send
+/// late. The end is shown at once; nothing is sent after it.
 class PerformanceMarks : public PerformanceObserver {
 public:
     /// How long after its report a syllable is shown.
     static constexpr int kShowAfterMs = 2;
 
-    PerformanceMarks(KanaPanel& kana, SlotsPanel& slotsPanel, PhrasePanel& phrases, PianoRollWindow& roll);
+    PerformanceMarks(KanaPanel& kana, SlotsPanel& slotsPanel, PhrasePanel& phrases, PianoRollWindow& roll,
+                     const SideWorkPacer& pacer);
 
     /// The Score and the bank the performances sing, once the session holding them exists.
     void follow(const Score& score, const PhraseBank& bank)
@@ -47,6 +50,7 @@ private:
         int index = 0;
     };
 
+    void showWhenAllowed();
     void show(const Report& report);
 
     QTimer m_showTimer;
@@ -56,6 +60,7 @@ private:
     SlotsPanel& m_slots;
     PhrasePanel& m_phrases;
     PianoRollWindow& m_roll;
+    const SideWorkPacer& m_pacer;
     const Score* m_score = nullptr;
     const PhraseBank* m_bank = nullptr;
     bool m_shown = true;

@@ -125,15 +125,18 @@ const QPixmap& PianoRollWidget::background(bool solfege)
 
 void PianoRollWidget::moveCursor()
 {
+    if (!m_paintAllowed())
+        return;
     const int x = layout().x(cursorMs());
     if (x == m_cursorX)
         return;
     const int top = kHeaderHeight;
     const int height = kRows * kRowHeight;
     constexpr int kStrip = 4;
+    QRegion strips(x - kStrip / 2, top, kStrip, height);
     if (m_cursorX >= 0)
-        update(m_cursorX - kStrip / 2, top, kStrip, height);
-    update(x - kStrip / 2, top, kStrip, height);
+        strips += QRect(m_cursorX - kStrip / 2, top, kStrip, height);
+    repaint(strips);
 }
 
 void PianoRollWidget::paintEvent(QPaintEvent* event)
@@ -174,11 +177,11 @@ void PianoRollWidget::paintEvent(QPaintEvent* event)
     if (event->rect().top() < kHeaderHeight) {
         painter.setFont(font());
         painter.setPen(Qt::black);
-    const QString title = m_phrase == 0 ? QStringLiteral("読み上げ（%1文字）").arg(phrase.notes.size())
-                                        : QStringLiteral("ﾌﾚｰｽﾞ %1").arg(m_phrase);
-    painter.drawText(QRect(f.left, 2, f.width, kHeaderHeight - 4), Qt::AlignLeft | Qt::AlignVCenter, title);
-    painter.drawText(QRect(f.left, 2, f.width, kHeaderHeight - 4), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("%1 ms").arg(roll.totalMs()));
+        const QString title = m_phrase == 0 ? QStringLiteral("読み上げ（%1文字）").arg(phrase.notes.size())
+                                            : QStringLiteral("ﾌﾚｰｽﾞ %1").arg(m_phrase);
+        painter.drawText(QRect(f.left, 2, f.width, kHeaderHeight - 4), Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawText(QRect(f.left, 2, f.width, kHeaderHeight - 4), Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("%1 ms").arg(roll.totalMs()));
     }
 
     m_cursorX = -1;

@@ -27,6 +27,8 @@ public:
     explicit PianoRollWidget(QWidget* parent);
 
     void setSource(Source source, std::function<bool()> solfege);
+    /// Whether the cursor may be painted now; it skips the ticks that come when it may not.
+    void setPaintAllowed(std::function<bool()> allowed) { m_paintAllowed = std::move(allowed); }
 
     /// The phrase drawn now: 0 the Score, k bank phrase k.
     int shownPhrase() const { return m_phrase; }
@@ -50,11 +52,13 @@ private:
     /// The rows and their note names, drawn again only when the naming changes: a paint during a
     /// performance's wait stays short.
     const QPixmap& background(bool solfege);
-    /// A tick of the cursor: only the strips where it was and where it is now are repainted.
+    /// A tick of the cursor: only the strips where it was and where it is now are repainted,
+    /// there and then, so that no paint is left over for a performance's event-processing point.
     void moveCursor();
 
     Source m_source;
     std::function<bool()> m_solfege;
+    std::function<bool()> m_paintAllowed = [] { return true; };
     int m_phrase = 0;
     int m_cursorBar = -1;
     QElapsedTimer m_sinceSyllable;

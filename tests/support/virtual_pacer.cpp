@@ -7,6 +7,8 @@ void VirtualPacer::wait(int milliseconds)
     m_waits.push_back(milliseconds);
     if (milliseconds > 0)
         m_nowMs += milliseconds;
+    if (m_inEveryWait)
+        m_inEveryWait();
 }
 
 void VirtualPacer::processEvents()

@@ -21,6 +21,8 @@ public:
     void at(int point, std::function<void()> action) { m_actions[point] = std::move(action); }
     /// Runs `action` at every point, after any numbered action.
     void atEveryPoint(std::function<void(int point)> action) { m_everyPoint = std::move(action); }
+    /// Runs `action` in every wait, as a real wait runs window events while its deadline is far.
+    void inEveryWait(std::function<void()> action) { m_inEveryWait = std::move(action); }
 
     double now() const { return m_nowMs; }
     int points() const { return m_points; }
@@ -35,6 +37,7 @@ private:
     std::vector<int> m_waits;
     std::map<int, std::function<void()>> m_actions;
     std::function<void(int)> m_everyPoint;
+    std::function<void()> m_inEveryWait;
 };
 
 }  // namespace pomelux::test

@@ -1,4 +1,5 @@
 #include "support/main_window_fixture.h"
+#include "support/paint_counter.h"
 #include "ui/phrase_panel.h"
 #include "ui/piano_roll_widget.h"
 #include "ui/performance_marks.h"
@@ -18,8 +19,8 @@ namespace {
 using Range = std::pair<int, int>;  // start, length of the selection
 constexpr Range kNone{-1, 0};
 
-// A syllable is shown a moment after its report, from a timer the real pacer's waits let run:
-// lets it come due, as the wait after the note does.
+// A syllable is shown a moment after its report, from a timer: lets it come due, as the real
+// pacer's waits do.
 void settle()
 {
     QTest::qSleep(PerformanceMarks::kShowAfterMs + 2);
@@ -39,8 +40,8 @@ protected:
         connectPort();
         for (const char* kana : {"Button6", "Button47", "Button11"})
             click(kana);
+        pacer.inEveryWait(settle);
         pacer.atEveryPoint([this](int) {
-            settle();
             edit1.push_back(selectionOf(find<QLineEdit>("Edit1")));
             labels.push_back(markedLabel());
         });
@@ -72,9 +73,10 @@ protected:
 TEST_F(SungMarks, EachSyllableIsSelectedInTheScoreDisplayWhileItSingsAndTheMarkClearsAtTheEnd)
 {
     click("Button117");
-    // Points: after か, before きゃ's note, after きゃ, before さ's note, after さ.
-    EXPECT_EQ(edit1, (std::vector<Range>{{0, 1}, {1, 2}, {1, 2}, {3, 1}, {3, 1}}));
-    EXPECT_EQ(labels, (std::vector<QString>{"Label6", "Label7", "Label7", "Label8", "Label8"}));
+    // Points: after か, before きゃ's note, after きゃ, before さ's note, after さ. A syllable is
+    // shown in the wait after its note, never at a point.
+    EXPECT_EQ(edit1, (std::vector<Range>{{0, 1}, {0, 1}, {1, 2}, {1, 2}, {3, 1}}));
+    EXPECT_EQ(labels, (std::vector<QString>{"Label6", "Label6", "Label7", "Label7", "Label8"}));
     expectCleared();
     EXPECT_EQ(text("Edit1"), QStringLiteral("かきゃさ")) << "the mark selects; it never changes the text";
 }
@@ -82,9 +84,9 @@ TEST_F(SungMarks, EachSyllableIsSelectedInTheScoreDisplayWhileItSingsAndTheMarkC
 TEST_F(SungMarks, TheMarkClearsAfterAStop)
 {
     find<QCheckBox>("CheckBox5")->setChecked(true);
-    pacer.at(2, [&] { click("Button152"); });
+    pacer.at(3, [&] { click("Button152"); });
     click("Button117");
-    EXPECT_EQ(edit1.at(1), (Range{1, 2}));
+    EXPECT_EQ(edit1.at(2), (Range{1, 2}));
     expectCleared();
 }
 
@@ -101,9 +103,9 @@ TEST_F(SungMarks, TheMarkClearsAfterAnError)
 TEST_F(SungMarks, TheMarkClearsWhenTheWindowClosesMidPerformance)
 {
     find<QCheckBox>("CheckBox5")->setChecked(true);
-    pacer.at(3, [&] { window->close(); });
+    pacer.at(4, [&] { window->close(); });
     click("Button117");
-    EXPECT_EQ(edit1.at(2), (Range{1, 2}));
+    EXPECT_EQ(edit1.at(3), (Range{1, 2}));
     expectCleared();
 }
 
@@ -117,7 +119,6 @@ TEST_F(SungMarks, ContinuousReadingMarksThePhraseRowAndTheSyllableInItsLyricBox)
     std::vector<int> rollPhrases;
     std::vector<bool> row1Bold;
     pacer.atEveryPoint([&](int) {
-        settle();
         row1Bold.push_back(find<QRadioButton>("RadioButton23")->font().bold());
         const PhrasePanel* panel = find<PhrasePanel>("Panel7");
         const int k = panel->sungPhrase();
@@ -140,7 +141,7 @@ TEST_F(SungMarks, ContinuousReadingMarksThePhraseRowAndTheSyllableInItsLyricBox)
 TEST_F(SungMarks, APhraseSungByNameIsMarkedToo)
 {
     window->session().InvokeByName("miku_1");
-    EXPECT_EQ(edit1, (std::vector<Range>{{0, 1}, {1, 2}, {1, 2}, {3, 1}, {3, 1}}));
+    EXPECT_EQ(edit1, (std::vector<Range>{{0, 1}, {0, 1}, {1, 2}, {1, 2}, {3, 1}}));
     expectCleared();
 }
 
@@ -171,21 +172,37 @@ TEST_F(SungMarks, NothingIsMarkedWhileThePerformanceIsNotFollowed)
     window->setPerformanceShown(true);
     edit1.clear();
     click("Button117");
-    EXPECT_EQ(edit1.at(1), (Range{1, 2}));
+    EXPECT_EQ(edit1.at(2), (Range{1, 2}));
 }
 
-TEST_F(SungMarks, ASyllableIsShownOnlyOnceItsNoteIsOut)
+// A point is followed at once by a send: a syllable whose timer comes due there waits for the
+// next wait, and what it marks is painted in that wait, not left over for a later point.
+TEST_F(SungMarks, ASyllableDueAtAnEventProcessingPointIsShownAndPaintedInTheNextWait)
 {
-    std::vector<Range> unsettled;
-    pacer.atEveryPoint([&](int point) {
-        if (point != 2)
-            settle();
-        unsettled.push_back(selectionOf(find<QLineEdit>("Edit1")));
+    window->show();
+    window->pianoRoll().show();
+    PaintCounter everyWidget(*QCoreApplication::instance());
+    QCoreApplication::processEvents();
+    std::vector<Range> atPoints;
+    std::vector<int> paintsAtPoints;
+    pacer.inEveryWait([] {});
+    pacer.atEveryPoint([&](int) {
+        const int before = everyWidget.paints;
+        settle();
+        paintsAtPoints.push_back(everyWidget.paints - before);
+        atPoints.push_back(selectionOf(find<QLineEdit>("Edit1")));
     });
     click("Button117");
-    // At point 2, between きゃ's lyric and its note, nothing may be painted: か is still shown.
-    EXPECT_EQ(unsettled.at(1), (Range{0, 1}));
-    EXPECT_EQ(unsettled.at(2), (Range{1, 2})) << "shown once the wait after the note lets its timer run";
+    EXPECT_EQ(atPoints, (std::vector<Range>(5, kNone))) << "nothing is shown at a point, even when due";
+
+    atPoints.clear();
+    paintsAtPoints.clear();
+    pacer.inEveryWait(settle);
+    click("Button117");
+    EXPECT_EQ(atPoints.at(2), (Range{1, 2})) << "shown in the wait after きゃ's note";
+    // The first point paints the buttons the performance locked; the marks leave nothing after.
+    paintsAtPoints.erase(paintsAtPoints.begin());
+    EXPECT_EQ(paintsAtPoints, (std::vector<int>(4, 0)));
 }
 
 }  // namespace

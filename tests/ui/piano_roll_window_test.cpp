@@ -1,10 +1,12 @@
 #include "score/slot_controls.h"
 #include "support/main_window_fixture.h"
+#include "support/paint_counter.h"
 #include "ui/performance_marks.h"
 #include "ui/piano_roll_widget.h"
 #include "ui/piano_roll_window.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -12,21 +14,6 @@
 
 namespace pomelux::test {
 namespace {
-
-/// Counts the paints a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 class PianoRollWindowTest : public MainWindowTest {
 protected:
@@ -152,19 +139,51 @@ TEST_F(PianoRollWindowTest, TheCursorRunsFromEachSyllableReportAndStopsAtTheEnd)
     openFromMenu();
     std::vector<double> cursors;
     std::vector<bool> running;
-    pacer.atEveryPoint([&](int) {
+    pacer.inEveryWait([] {
         QTest::qSleep(PerformanceMarks::kShowAfterMs + 2);  // the syllable is shown once its timer is due
         QCoreApplication::processEvents();
+    });
+    pacer.atEveryPoint([&](int) {
         running.push_back(roll().cursorRunning());
         cursors.push_back(roll().cursorMs());
     });
     click("Button117");
     ASSERT_EQ(running, (std::vector<bool>{true, true, true}));
-    // The virtual clock takes no real time: the cursor stands at the note of the syllable reported.
+    // The virtual clock takes no real time: the cursor stands at the note of the syllable shown,
+    // which moves in the wait after that note (the point before さ's note still shows か).
     EXPECT_NEAR(cursors[0], 100, 50);
-    EXPECT_NEAR(cursors[1], 680, 50);
+    EXPECT_NEAR(cursors[1], 100, 50);
+    EXPECT_NEAR(cursors[2], 680, 50);
     EXPECT_FALSE(roll().cursorRunning());
     EXPECT_EQ(rollWindow().findChild<QLabel*>(QStringLiteral("PianoRollStatus"))->text(), QStringLiteral("停止中"));
+}
+
+// The window wires the roll to the pacer: a tick where side work may not run (an
+// event-processing point, which a send follows at once) paints nothing.
+TEST_F(PianoRollWindowTest, TheCursorSkipsTheTicksWherePaintingIsNotAllowed)
+{
+    for (const char* kana : {"Button6", "Button11"})
+        click(kana);
+    openFromMenu();
+    bool allowed = false;
+    roll().setPaintAllowed([&] { return allowed; });
+    QElapsedTimer since;
+    since.start();
+    roll().startCursor(0, 0, since);
+    PaintCounter counter(roll());
+    const auto ticks = [] {
+        for (int k = 0; k < 4; ++k) {
+            QTest::qSleep(PianoRollWidget::kCursorIntervalMs + 5);
+            QCoreApplication::processEvents();
+        }
+    };
+    QCoreApplication::processEvents();
+    const int before = counter.paints;
+    ticks();
+    EXPECT_EQ(counter.paints, before);
+    allowed = true;
+    ticks();
+    EXPECT_GT(counter.paints, before) << "the cursor moves again where painting is allowed";
 }
 
 TEST_F(PianoRollWindowTest, SavesAPngOfTheRollsOwnSize)
