@@ -187,7 +187,8 @@ void PianoRollWidget::paintEvent(QPaintEvent* event)
     m_cursorX = -1;
     if (cursorRunning()) {
         m_cursorX = roll.x(cursorMs());
-        painter.setPen(QPen(kCursor, 2));
+        // Flat ends: a square cap would reach past the strips a tick repaints and leave dots behind.
+        painter.setPen(QPen(kCursor, 2, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(m_cursorX, f.top, m_cursorX, f.top + kRows * f.rowHeight);
     }
 }
