@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace pomelux {
 
 /// Creates a child widget with its objectName and place; the fixed-size window is laid out
@@ -55,8 +57,11 @@ inline void keepSelectionVisible(QLineEdit* edit)
 /// the focus: the mark must not move the keyboard away from where the user is typing.
 inline void markCharacters(QLineEdit* edit, int start, int length)
 {
-    if (length > 0)
-        edit->setSelection(start, length);
+    // The text may be shorter than what is marked (a lyric box not refreshed since the bank
+    // changed): the mark covers what is there.
+    const auto shown = static_cast<int>(edit->text().size());
+    if (length > 0 && start >= 0 && start < shown)
+        edit->setSelection(start, std::min(length, shown - start));
     else
         edit->deselect();
 }

@@ -4,6 +4,7 @@
 #include "ui/piano_roll_widget.h"
 #include "ui/performance_marks.h"
 #include "ui/piano_roll_window.h"
+#include "ui/widgets.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -203,6 +204,22 @@ TEST_F(SungMarks, ASyllableDueAtAnEventProcessingPointIsShownAndPaintedInTheNext
     // The first point paints the buttons the performance locked; the marks leave nothing after.
     paintsAtPoints.erase(paintsAtPoints.begin());
     EXPECT_EQ(paintsAtPoints, (std::vector<int>(4, 0)));
+}
+
+// A mark never reaches past the text shown, however far the phrase it comes from reaches.
+TEST(MarkCharacters, SelectsOnlyWhatTheTextHas)
+{
+    const struct {
+        int start, length;
+        Range selected;
+    } cases[] = {{0, 1, {0, 1}}, {1, 2, {1, 1}}, {2, 1, kNone}, {5, 1, kNone}, {0, 0, kNone}, {-1, 2, kNone}};
+    QLineEdit edit(QStringLiteral("かさ"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << ", " << c.length);
+        markCharacters(&edit, 1, 1);
+        markCharacters(&edit, c.start, c.length);
+        EXPECT_EQ(selectionOf(&edit), c.selected);
+    }
 }
 
 }  // namespace
