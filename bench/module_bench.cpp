@@ -6,11 +6,15 @@
 // disturbs a measurement.
 //
 //   module_bench [buffers]          the render cost (default 20000 buffers, 107 s of sound)
-//   module_bench kasara OUT.wav     か さ ら at C4, D4, E4, rendered into a WAV file
+//   module_bench kasara OUT.wav PITCH.txt
+//                                   か さ ら at C4, D4, E4, rendered into a WAV file, and its
+//                                   pitch every 10 ms (YIN) as "seconds hertz" lines
+//                                   (scripts/record-kasara.sh makes the docs' recording of them)
 
 #include "devices/builtin_module.h"
 #include "devices/module_synth.h"
 #include "midi/lyric_message.h"
+#include "support/pitch_estimate.h"
 #include "voice/syllable_bank.h"
 #include "voice/voice_model.h"
 
@@ -25,6 +29,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -237,7 +242,21 @@ void writeWav(const std::string& path, const std::vector<float>& samples)
 
 // か さ ら at C4, D4, E4, each lyric 100 ms before its note and each note held 400 ms, as the
 // read-aloud sends them.
-int kasara(const std::string& path)
+void writePitch(const std::string& path, const std::vector<float>& samples)
+{
+    std::ofstream out(path);
+    const auto window = static_cast<std::size_t>(0.04 * kRate), hop = static_cast<std::size_t>(0.01 * kRate);
+    for (std::size_t at = 0; at + window <= samples.size(); at += hop) {
+        const auto hz = test::estimatePitch(std::span(samples).subspan(at, window), kRate, 100, 600);
+        out << double(at + window / 2) / kRate << ' ';
+        if (hz)
+            out << *hz << '\n';
+        else
+            out << "NaN\n";  // unvoiced or silent: a gap in the plot
+    }
+}
+
+int kasara(const std::string& path, const std::string& pitchPath)
 {
     Offline module;
     auto bank = renderBank();
@@ -266,7 +285,8 @@ int kasara(const std::string& path)
     }
     renderMs(300);
     writeWav(path, mono);
-    std::printf("wrote %s: %.2f s\n", path.c_str(), double(mono.size()) / kRate);
+    writePitch(pitchPath, mono);
+    std::printf("wrote %s (%.2f s) and %s\n", path.c_str(), double(mono.size()) / kRate, pitchPath.c_str());
     return 0;
 }
 
@@ -275,8 +295,8 @@ int kasara(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "kasara") == 0)
-        return pomelux::bench::kasara(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "kasara") == 0)
+        return pomelux::bench::kasara(argv[2], argv[3]);
     const std::size_t buffers = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20000;
     return pomelux::bench::renderCost(std::max<std::size_t>(buffers, 100));
 }

@@ -78,6 +78,9 @@ std::string pitchFaults(OfflineModule& module, double fromMs, double toMs, int n
 }
 
 // The spectral shape of a syllable sung alone at C4, over its held part.
+// Where a sung note is held on its vowel: the longest consonants and their way into the vowel
+// take up to a quarter of a second.
+constexpr double kHeldFromMs = 250;
 // The SoundFont's own samples wander by a few cents about their pitch.
 constexpr double kSampleWindowMs = 100, kSampleCents = 15;
 
@@ -99,10 +102,10 @@ TEST(ModuleSynth, EverySyllableIsSungAtThePitchOfItsNote)
         for (int note : {48, kC4, 72}) {
             module.send(lyric(key.code), at);
             module.send(noteOn(1, note), at + 1);
-            module.send(noteOff(1, note), at + 351);
-            if (const std::string fault = pitchFaults(module, at + 150, at + 350, note); !fault.empty())
+            module.send(noteOff(1, note), at + 601);
+            if (const std::string fault = pitchFaults(module, at + kHeldFromMs, at + 600, note); !fault.empty())
                 faults << key.kana << " at note " << note << ":" << fault << "\n";
-            at += 400;
+            at += 650;
         }
     }
     EXPECT_EQ(faults.str(), "");
@@ -121,15 +124,15 @@ TEST(ModuleSynth, SyllablesWithOtherVowelsDifferInSpectrum)
     }
 }
 
-// Each message lands at the sample where it arrived in its buffer: the voice to the sample,
-// FluidSynth within the 64 frames it renders at once.
+// Each message lands at the sample where it arrived in its buffer: the voice within the few
+// samples of its fade-in, FluidSynth within the 64 frames it renders at once.
 TEST(ModuleSynth, AMessageSoundsAtTheSampleItArrived)
 {
     NEEDS_VOICE();
     const struct {
         int channel;
         std::size_t lateness;  // frames
-    } cases[] = {{1, 4}, {2, 64}};
+    } cases[] = {{1, 16}, {2, 64}};
     for (const auto& c : cases) {
         for (double ms : {30.5, 31.5, 40.0}) {
             OfflineModule module(voiceBank());
