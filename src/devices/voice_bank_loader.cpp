@@ -3,59 +3,48 @@
 #include "voice/syllable_bank.h"
 #include "voice/voice_model.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 namespace pomelux {
 
-struct VoiceBankLoader::Result {
-    std::atomic<State> state{State::Rendering};
-    std::mutex mutex;
-    std::condition_variable done;
-    std::shared_ptr<const SyllableBank> bank;
-};
-
-VoiceBankLoader::VoiceBankLoader(std::optional<std::filesystem::path> model) : m_result(std::make_shared<Result>())
+VoiceBankLoader::VoiceBankLoader(std::optional<std::filesystem::path> model)
 {
     if (!model) {
-        m_result->state = State::Missing;
+        m_state = State::Missing;
         return;
     }
-    // Detached: a program that quits while the bank renders must not wait for it.
-    std::thread([result = m_result, path = std::move(*model)] {
+    m_thread = std::thread([this, path = std::move(*model)] {
         std::shared_ptr<const SyllableBank> bank = renderSyllableBank(path);
-        std::lock_guard lock(result->mutex);
-        result->bank = std::move(bank);
-        result->state.store(result->bank ? State::Ready : State::Missing, std::memory_order_release);
-        result->done.notify_all();
-    }).detach();
+        std::lock_guard lock(m_mutex);
+        m_bank = std::move(bank);
+        m_state.store(m_bank ? State::Ready : State::Missing, std::memory_order_release);
+        m_done.notify_all();
+    });
 }
 
-VoiceBankLoader::~VoiceBankLoader() = default;
+VoiceBankLoader::~VoiceBankLoader()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
 
 std::shared_ptr<VoiceBankLoader> VoiceBankLoader::shared()
 {
-    static const auto* loader = new std::shared_ptr<VoiceBankLoader>(std::make_shared<VoiceBankLoader>(findVoiceModel()));
-    return *loader;
+    static const std::shared_ptr<VoiceBankLoader> loader = std::make_shared<VoiceBankLoader>(findVoiceModel());
+    return loader;
 }
-
-VoiceBankLoader::State VoiceBankLoader::state() const { return m_result->state.load(std::memory_order_acquire); }
 
 std::shared_ptr<const SyllableBank> VoiceBankLoader::bank() const
 {
     if (state() == State::Rendering)
         return nullptr;
-    std::lock_guard lock(m_result->mutex);
-    return m_result->bank;
+    std::lock_guard lock(m_mutex);
+    return m_bank;
 }
 
 std::shared_ptr<const SyllableBank> VoiceBankLoader::wait() const
 {
-    std::unique_lock lock(m_result->mutex);
-    m_result->done.wait(lock, [this] { return state() != State::Rendering; });
-    return m_result->bank;
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return state() != State::Rendering; });
+    return m_bank;
 }
 
 }  // namespace pomelux

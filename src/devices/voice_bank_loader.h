@@ -1,8 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace pomelux {
 
@@ -16,6 +20,7 @@ public:
 
     /// Renders the bank of the voice model at `model`; Missing at once without one.
     explicit VoiceBankLoader(std::optional<std::filesystem::path> model);
+    /// Waits for a rendering still under way: it reads data that static destruction would free.
     ~VoiceBankLoader();
     VoiceBankLoader(const VoiceBankLoader&) = delete;
     VoiceBankLoader& operator=(const VoiceBankLoader&) = delete;
@@ -23,16 +28,18 @@ public:
     /// The program's one loader, of the model findVoiceModel() finds, started at the first call.
     static std::shared_ptr<VoiceBankLoader> shared();
 
-    State state() const;
+    State state() const { return m_state.load(std::memory_order_acquire); }
     /// The bank once Ready, else nothing.
     std::shared_ptr<const SyllableBank> bank() const;
     /// Waits for the rendering to end and returns bank().
     std::shared_ptr<const SyllableBank> wait() const;
 
-    struct Result;
-
 private:
-    std::shared_ptr<Result> m_result;  // shared with the thread, which may outlive the loader
+    std::atomic<State> m_state{State::Rendering};
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_done;
+    std::shared_ptr<const SyllableBank> m_bank;
+    std::thread m_thread;  // last: it starts once the rest exists
 };
 
 }  // namespace pomelux
