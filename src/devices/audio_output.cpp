@@ -1,5 +1,6 @@
 #include "devices/audio_output.h"
 
+#include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 #include <jack/jack.h>
 
@@ -35,6 +36,7 @@ constexpr int kPeriods = 2;
 
 void quiet(const char*) {}
 void quietFluid(int, const char*, void*) {}
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 // The rate of the JACK server that clients reach now; nothing when none runs. Never starts one.
 std::optional<double> runningJackRate()
@@ -92,6 +94,14 @@ std::unique_ptr<AudioOutput> AudioOutput::open(std::span<const AudioDriver> driv
 {
     // A driver that cannot open is expected on most machines; only the outcome is reported.
     fluid_set_log_function(FLUID_ERR, quietFluid, nullptr);
+    snd_lib_error_set_handler(quietAlsa);
+    struct Restore {
+        ~Restore()
+        {
+            fluid_set_log_function(FLUID_ERR, fluid_default_log_function, nullptr);
+            snd_lib_error_set_handler(nullptr);
+        }
+    } restore;
     for (AudioDriver driver : drivers) {
         auto fluid = std::make_unique<Driver>();
         const std::optional<double> rate = configure(fluid->settings, driver);
@@ -102,10 +112,8 @@ std::unique_ptr<AudioOutput> AudioOutput::open(std::span<const AudioDriver> driv
         if (!fluid->driver)
             continue;
         output->m_fluidDriver = std::move(fluid);
-        fluid_set_log_function(FLUID_ERR, fluid_default_log_function, nullptr);
         return output;
     }
-    fluid_set_log_function(FLUID_ERR, fluid_default_log_function, nullptr);
     return nullptr;
 }
 
