@@ -37,6 +37,7 @@ constexpr int kNoNote = -1;
 constexpr std::size_t kVoiceChunk = 1024;
 
 constexpr std::uint8_t kAny = 0xFF;  // a device number: any matches
+constexpr int kDeviceNumber = 0x10;
 
 // The resets of a General MIDI module, without F0 and F7: each puts the voice back to its
 // start as FluidSynth puts its channels.
@@ -83,6 +84,8 @@ ModuleSynth::ModuleSynth(double sampleRate, const std::filesystem::path& soundFo
     fluid_settings_setnum(m_fluid->settings, "synth.sample-rate", sampleRate);
     // Only the audio thread calls the synth once it plays: its API lock would guard nothing.
     fluid_settings_setint(m_fluid->settings, "synth.threadsafe-api", 0);
+    // The device number of the program's XG and GS messages: FluidSynth takes their resets itself.
+    fluid_settings_setint(m_fluid->settings, "synth.device-id", kDeviceNumber);
     m_fluid->synth = new_fluid_synth(m_fluid->settings);
     if (fluid_synth_sfload(m_fluid->synth, soundFont.c_str(), 1) == FLUID_FAILED)
         std::fprintf(stderr, "pomelux: the SoundFont %s cannot be read; the built-in module plays no instrument\n",
@@ -177,6 +180,8 @@ void ModuleSynth::applyChannel(std::span<const std::uint8_t> bytes)
         applyVoice(status, data1, data2);
         return;
     }
+    if (channel == kVoiceChannel && status == 0xB0)
+        keepVoiceControllers(data1, data2);  // for the voice, should it come
     fluid_synth_t* synth = m_fluid->synth;
     switch (status) {
     case 0x80:
@@ -210,9 +215,20 @@ void ModuleSynth::applyChannel(std::span<const std::uint8_t> bytes)
     }
 }
 
+void ModuleSynth::keepVoiceControllers(int number, int value)
+{
+    constexpr int kVolume = 7, kExpression = 11, kResetControllers = 121;
+    if (number == kVolume)
+        m_volume = value;
+    else if (number == kExpression)
+        m_expression = value;
+    else if (number == kResetControllers)
+        m_expression = 127;
+}
+
 void ModuleSynth::applyVoice(int status, int data1, int data2)
 {
-    constexpr int kVolume = 7, kExpression = 11, kAllSoundOff = 120, kResetControllers = 121, kAllNotesOff = 123;
+    constexpr int kAllSoundOff = 120, kAllNotesOff = 123;
     if (status == 0x90 && data2 > 0) {
         m_singing->noteOn(data1, data2);
         m_voiceNote = data1;
@@ -221,13 +237,8 @@ void ModuleSynth::applyVoice(int status, int data1, int data2)
         m_voiceNote = kNoNote;
     }
     else if (status == 0xB0) {
-        if (data1 == kVolume)
-            m_volume = data2;
-        else if (data1 == kExpression)
-            m_expression = data2;
-        else if (data1 == kResetControllers)
-            m_expression = 127;
-        else if (data1 == kAllSoundOff || data1 >= kAllNotesOff) {
+        keepVoiceControllers(data1, data2);
+        if (data1 == kAllSoundOff || data1 >= kAllNotesOff) {
             m_singing->release();  // the channel mode messages from 123 up all end the notes
             m_voiceNote = kNoNote;
         }
@@ -250,7 +261,7 @@ void ModuleSynth::applySysEx(std::span<const std::uint8_t> bytes)
                       nullptr, nullptr, &handled, 0);
     if (!isReset(payload))
         return;
-    // FluidSynth takes some resets only from the device number it was given.
+    // A reset to another device number resets this module all the same.
     if (!handled)
         fluid_synth_system_reset(m_fluid->synth);
     resetVoice();

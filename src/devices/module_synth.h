@@ -52,6 +52,7 @@ private:
     void apply(std::span<const std::uint8_t> bytes);
     void applyChannel(std::span<const std::uint8_t> bytes);
     void applyVoice(int status, int data1, int data2);
+    void keepVoiceControllers(int number, int value);
     void applySysEx(std::span<const std::uint8_t> bytes);
     void resetVoice();
     void takeUpVoice();
