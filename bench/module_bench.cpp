@@ -174,9 +174,12 @@ int renderCost(std::size_t buffers)
 {
     // The hook must see FluidSynth's and the voice's allocations for its zero below to mean anything.
     g_counting = true;
+    const auto making = Clock::now();
     auto made = std::make_unique<Offline>();
+    const double madeMs = msSince(making);
     g_counting = false;
-    std::printf("allocations while the synth was made (the hook at work): %zu\n", g_allocations.exchange(0));
+    std::printf("synth made, SoundFont loaded (at each connect) in %.0f ms, with %zu allocations (the hook at work)\n",
+                madeMs, g_allocations.exchange(0));
     Offline& module = *made;
     if (auto bank = renderBank())
         module.synth.giveVoice(std::move(bank));
