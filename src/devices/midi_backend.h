@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ public:
     virtual void close() = 0;
     /// Sends one complete message; never blocks, and drops what cannot go.
     virtual void send(std::span<const std::uint8_t> bytes) = 0;
+    /// Why the last open failed, in words for the user, when the backend has something to say.
+    virtual std::optional<std::string> openFailure() const { return std::nullopt; }
 };
 
 }  // namespace pomelux

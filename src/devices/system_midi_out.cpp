@@ -1,6 +1,7 @@
 #include "devices/system_midi_out.h"
 
 #include "devices/alsa_midi_out.h"
+#include "devices/builtin_module.h"
 #include "devices/jack_midi_out.h"
 #include "midi/short_message.h"
 
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<MidiBackend>> systemBackends()
     std::vector<std::unique_ptr<MidiBackend>> backends;
     backends.push_back(std::make_unique<AlsaMidiOut>());
     backends.push_back(std::make_unique<JackMidiOut>());
+    backends.push_back(std::make_unique<BuiltinModule>());
     return backends;
 }
 
@@ -58,6 +60,8 @@ void SystemMidiOut::open(int index)
     const Port& port = m_ports[static_cast<std::size_t>(index)];
     if (port.backend->open(port.name))
         m_open = port.backend;
+    else
+        m_openFailure = port.backend->openFailure();
 }
 
 void SystemMidiOut::close()
@@ -65,6 +69,7 @@ void SystemMidiOut::close()
     if (m_open)
         m_open->close();
     m_open = nullptr;
+    m_openFailure.reset();
 }
 
 void SystemMidiOut::reset()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ public:
 
     virtual void sendShort(std::uint32_t packed) = 0;
     virtual void sendSysEx(std::span<const std::uint8_t> bytes) = 0;
+
+    /// Why the last open failed, in words for the user; nothing when it opened, or failed
+    /// without a word (a device that has gone is silent, as before).
+    virtual std::optional<std::string> openFailure() const { return std::nullopt; }
 };
 
 }  // namespace pomelux

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace pomelux {
@@ -127,6 +129,9 @@ void Session::connectPort()
         m_link.connect(m_state.SelectedPort);
         for (const BarReset& reset : kConnectResets)
             m_controls.sound.setPosition(reset.bar, reset.position);
+        // The bars are back at their start either way: they show what the next port will get.
+        if (const std::optional<std::string> failure = m_link.out().openFailure())
+            m_controls.errors.reportError(std::runtime_error(*failure), *failure);
     });
 }
 

@@ -180,6 +180,15 @@ TEST_F(MonitoredSessionTest, WithNoPortOpenItShowsWhatWouldHaveBeenSent)
                                                     RecordingMidiOut::Message{200, "B0 7B 00"}));
 }
 
+// The window's session sends through the monitor: an output's reason for failing to open must
+// come through it to the error box.
+TEST_F(MonitoredSessionTest, AnOpenFailureReachesTheSessionThroughTheMonitor)
+{
+    midi.failingOpens = "音声出力を開けません";
+    monitoredSession.connectPort();
+    EXPECT_THAT(errors.texts, ::testing::ElementsAre("音声出力を開けません"));
+}
+
 }  // namespace
 }  // namespace pomelux::test
 

@@ -47,6 +47,25 @@ TEST_F(SessionTest, ConnectOpensTheChosenPortAndZeroesItsEffectsAfterItSettled)
     EXPECT_THAT(midi.portCalls, ElementsAre("reset", "close", "open -1"));
 }
 
+// An output that cannot start says why (the built-in module without audio output): the window
+// shows those words, the bars still go back to their start, and what is sent later goes nowhere.
+TEST_F(SessionTest, AConnectThatCannotOpenReportsTheOutputsOwnWords)
+{
+    midi.failingOpens = "音声出力を開けません";
+    sound.setPosition(SoundBar::Reverb, 50);
+    session.connectPort();
+    EXPECT_THAT(errors.texts, ElementsAre("音声出力を開けません"));
+    EXPECT_EQ(sound.position(SoundBar::Reverb), 0);
+    press(session, 6);
+    EXPECT_TRUE(midi.messages.empty());
+    EXPECT_EQ(errors.texts.size(), 1u) << "later sends are harmless";
+
+    midi.failingOpens.reset();
+    session.connectPort();
+    EXPECT_EQ(errors.texts.size(), 1u) << "a connect that opens reports nothing";
+    EXPECT_TRUE(midi.isOpen);
+}
+
 TEST_F(SessionTest, RefreshListsAfreshButKeepsTheChosenIndex)
 {
     session.choosePort(1);

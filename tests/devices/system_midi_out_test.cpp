@@ -1,5 +1,7 @@
 #include "devices/system_midi_out.h"
 
+#include "devices/builtin_module.h"
+
 #include "midi/short_message.h"
 #include "support/recording_midi_out.h"
 
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace pomelux::test {
@@ -50,8 +53,11 @@ public:
         m_log.push_back(m_name + " send " + hexBytes({bytes.begin(), bytes.end()}));
     }
 
+    std::optional<std::string> openFailure() const override { return failure; }
+
     std::set<std::string> opens;
     bool opensVirtual = true;
+    std::optional<std::string> failure;  // what a failed open says
 
 private:
     std::string m_name;
@@ -122,6 +128,36 @@ TEST_F(SystemMidiOutTest, AnOpenThatFailsLeavesNothingOpen)
         out->open(index);
     out->sendShort(packShort(0x90, 0x48, 0x64));
     EXPECT_THAT(log, IsEmpty());
+}
+
+TEST_F(SystemMidiOutTest, AFailedOpenGivesTheBackendsReasonUntilTheNextOpenOrClose)
+{
+    out->portNames();
+    jack->opens.clear();
+    jack->failure = "音声出力を開けません";
+    out->open(2);
+    EXPECT_EQ(out->openFailure(), "音声出力を開けません");
+    out->open(0);
+    EXPECT_EQ(out->openFailure(), std::nullopt) << "an open that worked";
+    out->open(2);
+    out->close();
+    EXPECT_EQ(out->openFailure(), std::nullopt);
+    alsa->opens.clear();
+    out->open(0);
+    EXPECT_EQ(out->openFailure(), std::nullopt) << "a backend without words fails silently";
+}
+
+// The list the user sees: the devices, then the built-in module (the window adds the virtual
+// port after it).
+TEST(SystemMidiOut, TheBuiltInModuleIsListedAfterTheDevices)
+{
+    SystemMidiOut system;
+    const std::vector<std::string> names = system.portNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_THAT(names.back(), ::testing::AnyOf(BuiltinModule::kName, BuiltinModule::kVoicelessName));
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& name) { return name.starts_with(BuiltinModule::kName); }),
+              1);
 }
 
 TEST_F(SystemMidiOutTest, VirtualPortOpensOnTheFirstBackendThatCan)

@@ -1,5 +1,6 @@
 // The real program objects and the real MIDI backends on a JACK server with the dummy driver,
 // heard by a recorder of our own on the JACK side.
+#include "devices/builtin_module.h"
 #include "devices/jack_midi_out.h"
 #include "devices/qt_pacer.h"
 #include "devices/system_midi_out.h"
@@ -488,7 +489,10 @@ TEST_F(JackMidi, ServerKilledUnderARepeatingPerformanceLeavesTheWindowWorking)
         for (const char* button : {"Button6", "Button117", "Button153", "Button48", "Button139"})
             program.click(button);
     }
-    EXPECT_TRUE(program.dialogs.shown.isEmpty()) << program.dialogs.shown.join(u'\n').toStdString();
+    // The refresh kept the chosen item, which is now the built-in module; with the server gone
+    // it has no audio output, and says so. Nothing else may come up.
+    for (const QString& shown : program.dialogs.shown)
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(BuiltinModule::kNoAudioText))) << shown.toStdString();
 }
 
 TEST_F(JackMidi, HungServerIsLeftOutUntilItAnswersAgain)

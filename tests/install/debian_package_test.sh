@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package CPack makes from the build: it holds the program, its desktop entry and
-# icon, and depends on the libraries the binary links, found by dpkg-shlibdeps.
-# Usage: debian_package_test.sh BUILD_DIR APP_ID VERSION; exits 77 (skipped) without dpkg-deb.
+# icon, and depends on the libraries the binary links, found by dpkg-shlibdeps, and on the
+# built-in module's SoundFont; it recommends the voice model, and a binary built for the package
+# (POMELUX_USE_FETCHED_VOICE off) never looks for the model fetched beside the source.
+# Usage: debian_package_test.sh BUILD_DIR APP_ID VERSION FETCHED_VOICE(ON|OFF); exits 77
+# (skipped) without dpkg-deb.
 set -euo pipefail
-build=$1 id=$2 version=$3
+build=$1 id=$2 version=$3 fetched=$4
 
 for tool in dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: no $tool"; exit 77; }
@@ -29,6 +32,17 @@ done
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
 echo "Depends: $depends"
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 librtmidi6 fonts-noto-cjk; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 librtmidi6 libfluidsynth3 fonts-noto-cjk \
+               "timgm6mb-soundfont \| fluid-soundfont-gm"; do
   grep -qE "(^|, )$package( |,|\$)" <<<"$depends" || fail "Depends names no $package"
 done
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[[ $recommends == *hts-voice-nitech-jp-atr503-m001* ]] || fail "Recommends names no voice model: $recommends"
+
+dpkg-deb -x "$deb" "$out/tree"
+fetched_path=build/voice/usr/share/hts-voice
+if [[ ${fetched^^} == OFF ]]; then
+  ! grep -q "$fetched_path" "$out/tree/usr/bin/pomelux" || fail "the packaged program looks for the fetched voice model"
+else
+  grep -q "$fetched_path" "$out/tree/usr/bin/pomelux" || fail "a build with the fetched voice does not name it"
+fi

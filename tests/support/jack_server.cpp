@@ -67,7 +67,7 @@ void toStderr(const char* message) { std::fprintf(stderr, "%s\n", message); }
 
 bool JackServer::installed() { return !findInPath("jackd").empty(); }
 
-JackServer::JackServer()
+JackServer::JackServer(int periodFrames) : m_periodFrames(periodFrames)
 {
     m_jackd = findInPath("jackd");
     if (m_jackd.empty())
@@ -166,8 +166,8 @@ void JackServer::spawn()
     for (char** entry = environ; *entry; ++entry)
         if (std::strncmp(*entry, "JACK_NO_AUDIO_RESERVATION=", 26) != 0)
             environment.emplace_back(*entry);
-    m_pid = startChild({m_jackd, "-S", "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "32"}, m_logPath,
-                       std::move(environment));
+    m_pid = startChild({m_jackd, "-S", "-n", m_name, "-d", "dummy", "-r", "48000", "-p", std::to_string(m_periodFrames)},
+                       m_logPath, std::move(environment));
 }
 
 bool JackServer::waitUntilReady()

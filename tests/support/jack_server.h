@@ -21,8 +21,10 @@ public:
     static constexpr int kNames = 4;
     static constexpr std::chrono::seconds kStartTimeout{10};
 
-    /// Starts jackd and returns once it accepts clients; throws std::runtime_error otherwise.
-    JackServer();
+    /// Starts jackd with periods of `periodFrames` at 48 kHz and returns once it accepts clients;
+    /// throws std::runtime_error otherwise. Audio tests take longer periods than the MIDI tests'
+    /// 32 frames, which leave a loaded machine too little time to render a buffer.
+    explicit JackServer(int periodFrames = 32);
     /// Stops the server (SIGTERM, then SIGKILL if it lingers) and restores the environment.
     ~JackServer();
 
@@ -51,6 +53,7 @@ private:
     void releaseName();
     std::string log() const;
 
+    int m_periodFrames;
     std::string m_jackd;
     std::string m_name;
     int m_nameLock = -1;

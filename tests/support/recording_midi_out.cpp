@@ -26,7 +26,8 @@ std::string lyric(std::uint8_t phonemeCode)
 void RecordingMidiOut::open(int index)
 {
     portCalls.push_back("open " + std::to_string(index));
-    isOpen = index == -1 || (index >= 0 && static_cast<std::size_t>(index) < ports.size());
+    m_openFailure = failingOpens;
+    isOpen = !failingOpens && (index == -1 || (index >= 0 && static_cast<std::size_t>(index) < ports.size()));
 }
 
 void RecordingMidiOut::close()

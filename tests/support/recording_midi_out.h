@@ -3,6 +3,7 @@
 #include "midi/midi_out.h"
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ public:
     void reset() override;
     void sendShort(std::uint32_t packed) override;
     void sendSysEx(std::span<const std::uint8_t> bytes) override;
+    std::optional<std::string> openFailure() const override { return m_openFailure; }
 
     /// The message texts alone, in order.
     std::vector<std::string> sent() const;
@@ -38,10 +40,13 @@ public:
     std::vector<Message> messages;
     std::vector<std::string> portCalls;  // "open 0", "reset", "close"
     bool isOpen = false;
+    /// When set, every open fails and gives this as its reason, as an output that cannot start.
+    std::optional<std::string> failingOpens;
 
 private:
     void record(std::string bytes);
     std::function<double()> m_clock;
+    std::optional<std::string> m_openFailure;
 };
 
 /// "F0 43 79" for those bytes.

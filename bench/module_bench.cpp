@@ -1,0 +1,305 @@
+// The built-in module's cost: rendering the singing voice's bank at start, the bank's memory,
+// and the render of one 256-frame buffer at 48 kHz (the mixing callback, called directly) while
+// the voice sings over four General MIDI notes on channel 2. Every allocation made inside the
+// callback is counted by replacing the program's operator new and malloc. Beside it, a fixed
+// computation of about the same length timed the same way shows how much the machine alone
+// disturbs a measurement.
+//
+//   module_bench [buffers]          the render cost (default 20000 buffers, 107 s of sound)
+//   module_bench kasara OUT.wav PITCH.txt
+//                                   か さ ら at C4, D4, E4, rendered into a WAV file, and its
+//                                   pitch every 10 ms (YIN) as "seconds hertz" lines
+//                                   (scripts/record-kasara.sh makes the docs' recording of them)
+
+#include "devices/builtin_module.h"
+#include "devices/module_synth.h"
+#include "midi/lyric_message.h"
+#include "support/pitch_estimate.h"
+#include "voice/syllable_bank.h"
+#include "voice/voice_model.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<std::size_t> g_allocations{0};
+void count()
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+
+// FluidSynth allocates through malloc, the voice through operator new: both are counted.
+extern "C" void* malloc(std::size_t size)
+{
+    count();
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(std::size_t n, std::size_t size)
+{
+    count();
+    return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, std::size_t size)
+{
+    count();
+    return __libc_realloc(p, size);
+}
+#endif
+// The sanitizers keep malloc to themselves: under them only operator new is counted.
+void* operator new(std::size_t size)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    count();
+#endif
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace pomelux::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kRate = 48000;
+constexpr std::size_t kFrames = 256;
+
+double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * double(values.size())))];
+}
+
+void report(const char* what, const std::vector<double>& ms)
+{
+    std::printf("%-34s p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", what, percentile(ms, 0.5), percentile(ms, 0.99),
+                *std::max_element(ms.begin(), ms.end()));
+}
+
+std::vector<std::uint8_t> lyric(std::uint8_t code)
+{
+    const auto message = LyricMessage(code);
+    return {message.begin(), message.end()};
+}
+
+std::vector<std::uint8_t> shortMessage(int status, int data1, int data2 = 0)
+{
+    return {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1), static_cast<std::uint8_t>(data2)};
+}
+
+/// The synth on a clock of the bench's own: buffer k ends at (k + 1) × 256 frames.
+struct Offline {
+    ModuleSynth synth{kRate, BuiltinModule::kSoundFont};
+    std::size_t buffers = 0;
+    Clock::time_point origin{};
+
+    Clock::time_point now() const
+    {
+        return origin + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(double(buffers * kFrames) / kRate));
+    }
+    void send(const std::vector<std::uint8_t>& bytes) { synth.post(bytes, now()); }
+    void render(float* left, float* right)
+    {
+        std::fill_n(left, kFrames, 0.0F);
+        std::fill_n(right, kFrames, 0.0F);
+        ++buffers;
+        synth.render(left, right, kFrames, now());
+    }
+};
+
+std::shared_ptr<const SyllableBank> renderBank()
+{
+    const auto model = findVoiceModel();
+    if (!model) {
+        std::printf("no voice model: the voice is left out (scripts/fetch-voice.sh fetches it)\n");
+        return nullptr;
+    }
+    const auto start = Clock::now();
+    auto bank = renderSyllableBank(*model);
+    std::printf("bank render at start: %.0f ms; bank memory: %.2f MB\n", msSince(start),
+                bank ? double(bank->memoryBytes()) / 1e6 : 0.0);
+    return bank;
+}
+
+// A fixed computation of about `ms`, timed as a render is.
+std::vector<double> machineAlone(std::size_t runs, double ms)
+{
+    volatile double sink = 0;
+    auto work = [&](std::size_t n) {
+        double x = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            x += std::sin(double(k) * 1e-3);
+        sink = sink + x;
+    };
+    std::size_t n = 1000;
+    for (auto start = Clock::now(); work(n), msSince(start) < ms; start = Clock::now())
+        n = n * 3 / 2;
+    std::vector<double> times;
+    for (std::size_t k = 0; k < runs; ++k) {
+        const auto start = Clock::now();
+        work(n);
+        times.push_back(msSince(start));
+    }
+    return times;
+}
+
+int renderCost(std::size_t buffers)
+{
+    // The hook must see FluidSynth's and the voice's allocations for its zero below to mean anything.
+    g_counting = true;
+    const auto making = Clock::now();
+    auto made = std::make_unique<Offline>();
+    const double madeMs = msSince(making);
+    g_counting = false;
+    std::printf("synth made, SoundFont loaded (at each connect) in %.0f ms, with %zu allocations (the hook at work)\n",
+                madeMs, g_allocations.exchange(0));
+    Offline& module = *made;
+    if (auto bank = renderBank())
+        module.synth.giveVoice(std::move(bank));
+    std::vector<float> left(kFrames), right(kFrames);
+    std::vector<double> times;
+    times.reserve(buffers);
+    const int chord[] = {60, 64, 67, 72};
+    for (std::size_t k = 0; k < buffers; ++k) {
+        // A new syllable every half second, the chord struck again every two seconds.
+        if (k % 94 == 0) {
+            module.send(shortMessage(0x80, 60));
+            module.send(lyric(static_cast<std::uint8_t>((k / 94) % 0x7B)));
+            module.send(shortMessage(0x90, 60, 100));
+        }
+        if (k % 375 == 0)
+            for (int note : chord) {
+                module.send(shortMessage(0x81, note));
+                module.send(shortMessage(0x91, note, 100));
+            }
+        g_counting = true;
+        const auto start = Clock::now();
+        module.render(left.data(), right.data());
+        times.push_back(msSince(start));
+        g_counting = false;
+    }
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    std::printf("%zu buffers of %zu frames at %.0f Hz (%.1f ms each), load average %.2f\n", buffers, kFrames, kRate,
+                1000.0 * kFrames / kRate, load);
+    report("render, voice + 4 GM notes:", times);
+    report("machine alone, same length:", machineAlone(buffers, percentile(times, 0.5)));
+    std::printf("allocations inside the callback: %zu\n", g_allocations.load());
+    return 0;
+}
+
+void writeWav(const std::string& path, const std::vector<float>& samples)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&](std::uint32_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            out.put(static_cast<char>((value >> (8 * k)) & 0xFF));
+    };
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    put(36 + dataBytes, 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(1, 2);  // mono
+    put(static_cast<std::uint32_t>(kRate), 4);
+    put(static_cast<std::uint32_t>(kRate * 2), 4);
+    put(2, 2);
+    put(16, 2);
+    out.write("data", 4);
+    put(dataBytes, 4);
+    for (float s : samples)
+        put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0F, 1.0F) * 32767))), 2);
+}
+
+// か さ ら at C4, D4, E4, each lyric 100 ms before its note and each note held 400 ms, as the
+// read-aloud sends them.
+void writePitch(const std::string& path, const std::vector<float>& samples)
+{
+    std::ofstream out(path);
+    const auto window = static_cast<std::size_t>(0.04 * kRate), hop = static_cast<std::size_t>(0.01 * kRate);
+    for (std::size_t at = 0; at + window <= samples.size(); at += hop) {
+        const auto hz = test::estimatePitch(std::span(samples).subspan(at, window), kRate, 100, 600);
+        out << double(at + window / 2) / kRate << ' ';
+        if (hz)
+            out << *hz << '\n';
+        else
+            out << "NaN\n";  // unvoiced or silent: a gap in the plot
+    }
+}
+
+int kasara(const std::string& path, const std::string& pitchPath)
+{
+    Offline module;
+    auto bank = renderBank();
+    if (!bank)
+        return 1;
+    module.synth.giveVoice(std::move(bank));
+    const struct {
+        std::uint8_t code;
+        int note;
+    } syllables[] = {{0x05, 60}, {0x15, 62}, {0x6F, 64}};
+    std::vector<float> left(kFrames), right(kFrames), mono;
+    auto renderMs = [&](double ms) {
+        for (double done = 0; done < ms; done += 1000.0 * kFrames / kRate) {
+            module.render(left.data(), right.data());
+            for (std::size_t k = 0; k < kFrames; ++k)
+                mono.push_back(0.5F * (left[k] + right[k]));
+        }
+    };
+    renderMs(100);
+    for (const auto& s : syllables) {
+        module.send(lyric(s.code));
+        renderMs(100);
+        module.send(shortMessage(0x90, s.note, 100));
+        renderMs(400);
+        module.send(shortMessage(0xB0, 0x7B));
+    }
+    renderMs(300);
+    writeWav(path, mono);
+    writePitch(pitchPath, mono);
+    std::printf("wrote %s (%.2f s) and %s\n", path.c_str(), double(mono.size()) / kRate, pitchPath.c_str());
+    return 0;
+}
+
+}  // namespace
+}  // namespace pomelux::bench
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "kasara") == 0)
+        return pomelux::bench::kasara(argv[2], argv[3]);
+    const std::size_t buffers = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20000;
+    return pomelux::bench::renderCost(std::max<std::size_t>(buffers, 100));
+}

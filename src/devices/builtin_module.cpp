@@ -1,0 +1,71 @@
+#include "devices/builtin_module.h"
+
+#include "devices/module_synth.h"
+#include "devices/voice_bank_loader.h"
+
+#include <chrono>
+
+namespace pomelux {
+
+BuiltinModule::BuiltinModule() : BuiltinModule(VoiceBankLoader::shared(), AudioOutput::kDrivers) {}
+
+BuiltinModule::BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector<AudioDriver> drivers)
+    : m_voice(std::move(voice)), m_drivers(std::move(drivers))
+{
+}
+
+BuiltinModule::~BuiltinModule() { close(); }
+
+std::string BuiltinModule::name() const
+{
+    return m_voice->state() == VoiceBankLoader::State::Missing ? kVoicelessName : kName;
+}
+
+std::vector<std::string> BuiltinModule::portNames() { return {name()}; }
+
+bool BuiltinModule::open(const std::string& portName)
+{
+    close();
+    m_failure.reset();
+    // Either name: the voice may have turned out missing since the list was made.
+    if (portName != kName && portName != kVoicelessName)
+        return false;
+    m_output = AudioOutput::open(m_drivers);
+    if (!m_output) {
+        m_failure = kNoAudioText;
+        return false;
+    }
+    m_synth = std::make_unique<ModuleSynth>(m_output->sampleRate(), kSoundFont);
+    takeVoiceWhenReady();
+    m_output->play(*m_synth);
+    return true;
+}
+
+bool BuiltinModule::openVirtual()
+{
+    close();
+    return false;
+}
+
+void BuiltinModule::close()
+{
+    m_output.reset();
+    m_synth.reset();
+}
+
+void BuiltinModule::send(std::span<const std::uint8_t> bytes)
+{
+    if (!m_synth)
+        return;
+    takeVoiceWhenReady();
+    m_synth->post(bytes, std::chrono::steady_clock::now());
+}
+
+// Until the bank has rendered channel 1 sings in FluidSynth; from then on with the voice.
+void BuiltinModule::takeVoiceWhenReady()
+{
+    if (!m_synth->hasVoice() && m_voice->state() == VoiceBankLoader::State::Ready)
+        m_synth->giveVoice(m_voice->bank());
+}
+
+}  // namespace pomelux

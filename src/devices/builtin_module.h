@@ -1,0 +1,59 @@
+#pragma once
+
+#include "devices/audio_output.h"
+#include "devices/midi_backend.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pomelux {
+
+class ModuleSynth;
+class VoiceBankLoader;
+
+/// The program's own software module, listed as one port: it takes exactly what the device
+/// would and plays it from the computer's audio output, the singing voice on channel 1 and
+/// General MIDI on the others. Without a voice model channel 1 sings "Voice Oohs", and the
+/// port's name says so.
+class BuiltinModule : public MidiBackend {
+public:
+    static constexpr const char* kName = "Pomelux 内蔵音源";
+    static constexpr const char* kVoicelessName = "Pomelux 内蔵音源（声なし）";
+    static constexpr const char* kNoAudioText = "音声出力を開けません";
+    /// Debian's General MIDI SoundFont alternative.
+    static constexpr const char* kSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+
+    /// The program's shared voice, out through the first audio system that opens.
+    BuiltinModule();
+    BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector<AudioDriver> drivers);
+    ~BuiltinModule() override;
+    BuiltinModule(const BuiltinModule&) = delete;
+    BuiltinModule& operator=(const BuiltinModule&) = delete;
+
+    std::vector<std::string> portNames() override;
+    /// Opens the audio output; false, with kNoAudioText as the failure, when none opens.
+    bool open(const std::string& name) override;
+    /// Other programs cannot play the module: there is no port of ours to offer.
+    bool openVirtual() override;
+    void close() override;
+    void send(std::span<const std::uint8_t> bytes) override;
+    std::optional<std::string> openFailure() const override { return m_failure; }
+
+    /// The open module's sound, for tests that look inside; null while closed.
+    const ModuleSynth* synth() const { return m_synth.get(); }
+    const AudioOutput* output() const { return m_output.get(); }
+
+private:
+    std::string name() const;
+    void takeVoiceWhenReady();
+
+    std::shared_ptr<VoiceBankLoader> m_voice;
+    std::vector<AudioDriver> m_drivers;
+    std::optional<std::string> m_failure;
+    std::unique_ptr<ModuleSynth> m_synth;
+    std::unique_ptr<AudioOutput> m_output;  // after the synth: stopped before the synth goes
+};
+
+}  // namespace pomelux

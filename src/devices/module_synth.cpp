@@ -1,0 +1,281 @@
+#include "devices/module_synth.h"
+
+#include "midi/lyric_message.h"
+#include "voice/singing_voice.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace pomelux {
+
+struct ModuleSynth::Fluid {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+
+    Fluid() = default;
+    Fluid(const Fluid&) = delete;
+    Fluid& operator=(const Fluid&) = delete;
+    ~Fluid()
+    {
+        if (synth)
+            delete_fluid_synth(synth);
+        if (settings)
+            delete_fluid_settings(settings);
+    }
+};
+
+namespace {
+
+constexpr int kVoiceChannel = 0;  // channel 1
+constexpr int kNoNote = -1;
+// The voice is mixed in pieces of this size, into buffers made once.
+constexpr std::size_t kVoiceChunk = 1024;
+
+constexpr std::uint8_t kAny = 0xFF;  // a device number: any matches
+constexpr int kDeviceNumber = 0x10;
+
+// The resets of a General MIDI module, without F0 and F7: each puts the voice back to its
+// start as FluidSynth puts its channels.
+constexpr std::array<std::uint8_t, 4> kGmOn{0x7E, kAny, 0x09, 0x01};
+constexpr std::array<std::uint8_t, 4> kGm2On{0x7E, kAny, 0x09, 0x03};
+constexpr std::array<std::uint8_t, 7> kXgOn{0x43, kAny, 0x4C, 0x00, 0x00, 0x7E, 0x00};
+constexpr std::array<std::uint8_t, 9> kGsReset{0x41, kAny, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41};
+
+bool matches(std::span<const std::uint8_t> payload, std::span<const std::uint8_t> pattern)
+{
+    return payload.size() == pattern.size() &&
+           std::equal(pattern.begin(), pattern.end(), payload.begin(),
+                      [](std::uint8_t want, std::uint8_t got) { return want == kAny || want == got; });
+}
+
+bool isReset(std::span<const std::uint8_t> payload)
+{
+    return matches(payload, kGmOn) || matches(payload, kGm2On) || matches(payload, kXgOn) ||
+           matches(payload, kGsReset);
+}
+
+// The General MIDI curve of volume and expression, about 40 log10 of each.
+float controllerGain(int volume, int expression)
+{
+    const float v = static_cast<float>(volume) / 127.0F, e = static_cast<float>(expression) / 127.0F;
+    return v * v * e * e;
+}
+
+void quiet(int, const char*, void*) {}
+
+}  // namespace
+
+ModuleSynth::ModuleSynth(double sampleRate, const std::filesystem::path& soundFont)
+    : m_sampleRate(sampleRate),
+      m_fluid(std::make_unique<Fluid>()),
+      m_voiceLeft(std::make_unique<float[]>(kVoiceChunk)),
+      m_voiceRight(std::make_unique<float[]>(kVoiceChunk))
+{
+    // FluidSynth's warnings about the SoundFont's own oddities are no concern of the user's.
+    fluid_set_log_function(FLUID_WARN, quiet, nullptr);
+    fluid_set_log_function(FLUID_INFO, quiet, nullptr);
+    fluid_set_log_function(FLUID_DBG, quiet, nullptr);
+    m_fluid->settings = new_fluid_settings();
+    fluid_settings_setnum(m_fluid->settings, "synth.sample-rate", sampleRate);
+    // Only the audio thread calls the synth once it plays: its API lock would guard nothing.
+    fluid_settings_setint(m_fluid->settings, "synth.threadsafe-api", 0);
+    // The device number of the program's XG and GS messages: FluidSynth takes their resets itself.
+    fluid_settings_setint(m_fluid->settings, "synth.device-id", kDeviceNumber);
+    m_fluid->synth = new_fluid_synth(m_fluid->settings);
+    if (fluid_synth_sfload(m_fluid->synth, soundFont.c_str(), 1) == FLUID_FAILED)
+        std::fprintf(stderr, "pomelux: the SoundFont %s cannot be read; the built-in module plays no instrument\n",
+                     soundFont.c_str());
+    fluid_synth_program_change(m_fluid->synth, kVoiceChannel, kFallbackProgram);
+}
+
+ModuleSynth::~ModuleSynth() = default;
+
+bool ModuleSynth::post(std::span<const std::uint8_t> bytes, Clock::time_point at) { return m_queue.push(bytes, at); }
+
+void ModuleSynth::giveVoice(std::shared_ptr<const SyllableBank> bank)
+{
+    if (m_ownedVoice || !bank)
+        return;
+    m_ownedVoice = std::make_unique<SingingVoice>(std::move(bank), m_sampleRate);
+    m_voice.store(m_ownedVoice.get(), std::memory_order_release);
+}
+
+void ModuleSynth::render(float* left, float* right, std::size_t frames, Clock::time_point end)
+{
+    takeUpVoice();
+    const auto length = std::chrono::duration<double>(static_cast<double>(frames) / m_sampleRate);
+    const auto start = end - std::chrono::duration_cast<Clock::duration>(length);
+    std::size_t done = 0;
+    while (const TimedMidiQueue::Message* message = m_queue.front()) {
+        if (message->at >= end)
+            break;  // sent while this buffer was being made: it belongs to the next
+        const double since = std::chrono::duration<double>(message->at - start).count() * m_sampleRate;
+        const auto at = std::clamp(static_cast<std::size_t>(std::max(since, 0.0)), done, frames);
+        renderSpan(left + done, right + done, at - done);
+        done = at;
+        apply(message->view());
+        m_queue.pop();
+    }
+    renderSpan(left + done, right + done, frames - done);
+}
+
+void ModuleSynth::takeUpVoice()
+{
+    SingingVoice* voice = m_voice.load(std::memory_order_acquire);
+    if (voice == m_singing)
+        return;
+    // What channel 1 started in FluidSynth must not ring on under the voice.
+    fluid_synth_all_notes_off(m_fluid->synth, kVoiceChannel);
+    m_singing = voice;
+    m_singing->selectSyllable(m_syllable);
+}
+
+void ModuleSynth::renderSpan(float* left, float* right, std::size_t frames)
+{
+    if (frames == 0)
+        return;
+    // The effects go into the dry buffers: the stream has two channels.
+    std::array<float*, 4> effects{left, right, left, right};
+    std::array<float*, 2> dry{left, right};
+    fluid_synth_process(m_fluid->synth, static_cast<int>(frames), static_cast<int>(effects.size()), effects.data(),
+                        static_cast<int>(dry.size()), dry.data());
+    if (!m_singing)
+        return;
+    const float gain = controllerGain(m_volume, m_expression);
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t chunk = std::min(kVoiceChunk, frames - done);
+        std::fill_n(m_voiceLeft.get(), chunk, 0.0F);
+        std::fill_n(m_voiceRight.get(), chunk, 0.0F);
+        m_singing->mix(m_voiceLeft.get(), m_voiceRight.get(), chunk);
+        for (std::size_t k = 0; k < chunk; ++k) {
+            left[done + k] += gain * m_voiceLeft[k];
+            right[done + k] += gain * m_voiceRight[k];
+        }
+        done += chunk;
+    }
+}
+
+void ModuleSynth::apply(std::span<const std::uint8_t> bytes)
+{
+    if (bytes[0] == 0xF0)
+        applySysEx(bytes);
+    else if (bytes[0] == 0xFF) {
+        fluid_synth_system_reset(m_fluid->synth);
+        resetVoice();
+    } else if (bytes[0] >= 0x80 && bytes[0] < 0xF0)
+        applyChannel(bytes);
+}
+
+void ModuleSynth::applyChannel(std::span<const std::uint8_t> bytes)
+{
+    const int status = bytes[0] & 0xF0, channel = bytes[0] & 0x0F;
+    const int data1 = bytes.size() > 1 ? bytes[1] & 0x7F : 0;
+    const int data2 = bytes.size() > 2 ? bytes[2] & 0x7F : 0;
+    if (channel == kVoiceChannel && m_singing) {
+        applyVoice(status, data1, data2);
+        return;
+    }
+    if (channel == kVoiceChannel && status == 0xB0)
+        keepVoiceControllers(data1, data2);  // for the voice, should it come
+    fluid_synth_t* synth = m_fluid->synth;
+    switch (status) {
+    case 0x80:
+        fluid_synth_noteoff(synth, channel, data1);
+        break;
+    case 0x90:
+        if (data2 == 0)
+            fluid_synth_noteoff(synth, channel, data1);
+        else
+            fluid_synth_noteon(synth, channel, data1, data2);
+        break;
+    case 0xA0:
+        fluid_synth_key_pressure(synth, channel, data1, data2);
+        break;
+    case 0xB0:
+        fluid_synth_cc(synth, channel, data1, data2);
+        break;
+    case 0xC0:
+        // Without the voice, channel 1 keeps its stand-in whatever the program asks for.
+        if (channel != kVoiceChannel)
+            fluid_synth_program_change(synth, channel, data1);
+        break;
+    case 0xD0:
+        fluid_synth_channel_pressure(synth, channel, data1);
+        break;
+    case 0xE0:
+        fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
+        break;
+    default:
+        break;
+    }
+}
+
+void ModuleSynth::keepVoiceControllers(int number, int value)
+{
+    constexpr int kVolume = 7, kExpression = 11, kResetControllers = 121;
+    if (number == kVolume)
+        m_volume = value;
+    else if (number == kExpression)
+        m_expression = value;
+    else if (number == kResetControllers)
+        m_expression = 127;
+}
+
+void ModuleSynth::applyVoice(int status, int data1, int data2)
+{
+    constexpr int kAllSoundOff = 120, kAllNotesOff = 123;
+    if (status == 0x90 && data2 > 0) {
+        m_singing->noteOn(data1, data2);
+        m_voiceNote = data1;
+    } else if ((status == 0x80 || status == 0x90) && data1 == m_voiceNote) {
+        m_singing->noteOff(data1);  // the end of a note sung before leaves the one now sung
+        m_voiceNote = kNoNote;
+    }
+    else if (status == 0xB0) {
+        keepVoiceControllers(data1, data2);
+        if (data1 == kAllSoundOff || data1 >= kAllNotesOff) {
+            m_singing->release();  // the channel mode messages from 123 up all end the notes
+            m_voiceNote = kNoNote;
+        }
+    }
+}
+
+void ModuleSynth::applySysEx(std::span<const std::uint8_t> bytes)
+{
+    if (isLyricMessage(bytes)) {
+        m_syllable = bytes[7];
+        if (m_singing)
+            m_singing->selectSyllable(m_syllable);
+        return;
+    }
+    if (bytes.size() < 3 || bytes.back() != 0xF7)
+        return;
+    const auto payload = bytes.subspan(1, bytes.size() - 2);
+    int handled = 0;
+    fluid_synth_sysex(m_fluid->synth, reinterpret_cast<const char*>(payload.data()), static_cast<int>(payload.size()),
+                      nullptr, nullptr, &handled, 0);
+    if (!isReset(payload))
+        return;
+    // A reset to another device number resets this module all the same.
+    if (!handled)
+        fluid_synth_system_reset(m_fluid->synth);
+    resetVoice();
+}
+
+void ModuleSynth::resetVoice()
+{
+    m_volume = 100;
+    m_expression = 127;
+    if (m_singing)
+        m_singing->release();
+    m_voiceNote = kNoNote;
+    // A reset gives every channel program 0; channel 1's stand-in stays.
+    fluid_synth_program_change(m_fluid->synth, kVoiceChannel, kFallbackProgram);
+}
+
+}  // namespace pomelux

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace pomelux {
+
+class SyllableBank;
+
+/// The singing voice's syllable bank, rendered on a thread of its own from the moment the loader
+/// is made, so that no caller ever waits for it.
+class VoiceBankLoader {
+public:
+    enum class State { Rendering, Ready, Missing };
+
+    /// Renders the bank of the voice model at `model`; Missing at once without one.
+    explicit VoiceBankLoader(std::optional<std::filesystem::path> model);
+    /// Waits for a rendering still under way: it reads data that static destruction would free.
+    ~VoiceBankLoader();
+    VoiceBankLoader(const VoiceBankLoader&) = delete;
+    VoiceBankLoader& operator=(const VoiceBankLoader&) = delete;
+
+    /// The program's one loader, of the model findVoiceModel() finds, started at the first call.
+    static std::shared_ptr<VoiceBankLoader> shared();
+
+    State state() const { return m_state.load(std::memory_order_acquire); }
+    /// The bank once Ready, else nothing.
+    std::shared_ptr<const SyllableBank> bank() const;
+    /// Waits for the rendering to end and returns bank().
+    std::shared_ptr<const SyllableBank> wait() const;
+
+private:
+    std::atomic<State> m_state{State::Rendering};
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_done;
+    std::shared_ptr<const SyllableBank> m_bank;
+    std::thread m_thread;  // last: it starts once the rest exists
+};
+
+}  // namespace pomelux

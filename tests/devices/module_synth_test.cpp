@@ -1,0 +1,319 @@
+// The built-in module's sound rendered buffer by buffer on the test's own clock: what each
+// message does and at which sample, without an audio device.
+#include "devices/module_synth.h"
+#include "devices/voice_bank_loader.h"
+#include "midi/lyric_message.h"
+#include "score/kana_table.h"
+#include "support/audio_measures.h"
+#include "support/offline_module.h"
+#include "support/pitch_estimate.h"
+#include "voice/syllable_bank.h"
+#include "voice/voice_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pomelux::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr double kRate = OfflineModule::kRate;
+constexpr int kC4 = 60;
+
+std::shared_ptr<const SyllableBank> voiceBank()
+{
+    static const std::shared_ptr<const SyllableBank> bank = VoiceBankLoader(findVoiceModel()).wait();
+    return bank;
+}
+
+#define NEEDS_VOICE()                                                                                         \
+    if (!voiceBank())                                                                                         \
+    GTEST_SKIP() << "no voice model (scripts/fetch-voice.sh fetches it)"
+
+Bytes lyric(std::uint8_t code)
+{
+    const auto message = LyricMessage(code);
+    return Bytes(message.begin(), message.end());
+}
+
+Bytes noteOn(int channel, int note, int velocity = 100)
+{
+    return {static_cast<std::uint8_t>(0x90 + channel - 1), static_cast<std::uint8_t>(note),
+            static_cast<std::uint8_t>(velocity)};
+}
+
+Bytes noteOff(int channel, int note) { return {static_cast<std::uint8_t>(0x80 + channel - 1), static_cast<std::uint8_t>(note), 0x40}; }
+
+Bytes control(int channel, int number, int value)
+{
+    return {static_cast<std::uint8_t>(0xB0 + channel - 1), static_cast<std::uint8_t>(number),
+            static_cast<std::uint8_t>(value)};
+}
+
+Bytes program(int channel, int number)
+{
+    return {static_cast<std::uint8_t>(0xC0 + channel - 1), static_cast<std::uint8_t>(number)};
+}
+
+// What is wrong with the pitch of the held part from `fromMs` to `toMs`, in windows of
+// `windowMs`; empty when every window is within `cents` of `note`. The search stays within a
+// few semitones of the note, where no ratio of two strong harmonics can pass for the pitch.
+std::string pitchFaults(OfflineModule& module, double fromMs, double toMs, int note, double windowMs = 50,
+                        double cents = 10)
+{
+    const double want = noteFrequency(note);
+    std::ostringstream faults;
+    for (double at = fromMs; at + windowMs <= toMs; at += windowMs) {
+        const auto hz = estimatePitch(module.between(at, at + windowMs), kRate, want / 1.2, want * 1.2);
+        if (!hz)
+            faults << " no pitch at " << at << " ms;";
+        else if (std::abs(centsBetween(*hz, want)) > cents)
+            faults << " " << *hz << " Hz at " << at << " ms;";
+    }
+    return faults.str();
+}
+
+// The spectral shape of a syllable sung alone at C4, over its held part.
+// Where a sung note is held on its vowel: the longest consonants and their way into the vowel
+// take up to a quarter of a second.
+constexpr double kHeldFromMs = 250;
+// The SoundFont's own samples wander by a few cents about their pitch.
+constexpr double kSampleWindowMs = 100, kSampleCents = 15;
+
+std::vector<double> sungShape(std::uint8_t code)
+{
+    OfflineModule module(voiceBank());
+    module.send(lyric(code), 0);
+    module.send(noteOn(1, kC4), 1);
+    return harmonicShape(module.between(200, 400), noteFrequency(kC4), kRate);
+}
+
+TEST(ModuleSynth, EverySyllableIsSungAtThePitchOfItsNote)
+{
+    NEEDS_VOICE();
+    OfflineModule module(voiceBank());
+    std::ostringstream faults;
+    double at = 0;
+    for (const KanaKey& key : KanaTable) {
+        for (int note : {48, kC4, 72}) {
+            module.send(lyric(key.code), at);
+            module.send(noteOn(1, note), at + 1);
+            module.send(noteOff(1, note), at + 601);
+            if (const std::string fault = pitchFaults(module, at + kHeldFromMs, at + 600, note); !fault.empty())
+                faults << key.kana << " at note " << note << ":" << fault << "\n";
+            at += 650;
+        }
+    }
+    EXPECT_EQ(faults.str(), "");
+}
+
+TEST(ModuleSynth, SyllablesWithOtherVowelsDifferInSpectrum)
+{
+    NEEDS_VOICE();
+    const struct {
+        std::uint8_t a, b;
+    } pairs[] = {{0x00, 0x01}, {0x04, 0x03}, {0x02, 0x00}};  // あ い, お え, う あ
+    for (const auto& pair : pairs) {
+        const auto a = sungShape(pair.a);
+        EXPECT_LT(shapeDistance(a, sungShape(pair.a)), 0.05) << "the same syllable again";
+        EXPECT_GT(shapeDistance(a, sungShape(pair.b)), 0.15) << int(pair.a) << " and " << int(pair.b);
+    }
+}
+
+// Each message lands at the sample where it arrived in its buffer: the voice within the few
+// samples of its fade-in, FluidSynth within the 64 frames it renders at once.
+TEST(ModuleSynth, AMessageSoundsAtTheSampleItArrived)
+{
+    NEEDS_VOICE();
+    const struct {
+        int channel;
+        std::size_t lateness;  // frames
+    } cases[] = {{1, 16}, {2, 64}};
+    for (const auto& c : cases) {
+        for (double ms : {30.5, 31.5, 40.0}) {
+            OfflineModule module(voiceBank());
+            module.send(lyric(0x05), 0);
+            module.send(noteOn(c.channel, kC4), ms);
+            const auto onset = firstSound(module.between(0, 100));
+            ASSERT_TRUE(onset) << "channel " << c.channel;
+            const std::size_t due = OfflineModule::frameAt(ms);
+            EXPECT_GE(*onset, due) << "channel " << c.channel << " at " << ms << " ms";
+            EXPECT_LE(*onset, due + c.lateness) << "channel " << c.channel << " at " << ms << " ms";
+        }
+    }
+}
+
+TEST(ModuleSynth, EachEndOfTheNoteSilencesTheVoiceWithin50Ms)
+{
+    NEEDS_VOICE();
+    const struct {
+        Bytes end;
+        bool silences;
+    } cases[] = {
+        {control(1, 123, 0), true},  // All Notes Off
+        {control(1, 120, 0), true},  // All Sound Off
+        {noteOff(1, kC4), true},
+        {noteOn(1, kC4, 0), true},
+        {noteOff(1, 62), false},  // another note's end
+        {control(2, 123, 0), false},
+    };
+    for (const auto& c : cases) {
+        OfflineModule module(voiceBank());
+        module.send(lyric(0x00), 0);
+        module.send(noteOn(1, kC4), 1);
+        module.send(c.end, 300);
+        const double held = rms(module.between(200, 300));
+        const double after = rms(module.between(350, 450));
+        ASSERT_GT(held, 1e-3);
+        if (c.silences)
+            EXPECT_LT(after, 0.01 * held) << "after " << int(c.end[0]) << " " << int(c.end[1]);
+        else
+            EXPECT_GT(after, 0.3 * held) << "after " << int(c.end[0]) << " " << int(c.end[1]);
+    }
+}
+
+TEST(ModuleSynth, ChannelOnesVolumeAndExpressionScaleTheVoice)
+{
+    NEEDS_VOICE();
+    auto loudness = [](std::vector<Bytes> controls) {
+        OfflineModule module(voiceBank());
+        for (const Bytes& message : controls)
+            module.send(message, 0);
+        module.send(lyric(0x00), 0);
+        module.send(noteOn(1, kC4), 1);
+        return 20 * std::log10(rms(module.between(200, 400)) + 1e-12);
+    };
+    const double full = loudness({control(1, 7, 127), control(1, 11, 127)});
+    // On the General MIDI curve, half the controller is some 12 dB down.
+    EXPECT_NEAR(loudness({control(1, 7, 64), control(1, 11, 127)}) - full, -12, 2);
+    EXPECT_NEAR(loudness({control(1, 7, 127), control(1, 11, 64)}) - full, -12, 2);
+    EXPECT_LT(loudness({control(1, 7, 0)}) - full, -100);
+    EXPECT_LT(loudness({control(1, 7, 0), control(1, 121, 0)}) - full, -100)
+        << "Reset All Controllers leaves the volume as it was";
+    EXPECT_NEAR(loudness({control(1, 11, 0), control(1, 121, 0)}) - loudness({}), 0, 0.5)
+        << "and brings the expression back";
+    EXPECT_NEAR(loudness({control(1, 7, 0), Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}}) - loudness({}), 0, 0.5)
+        << "GM ON brings the volume back";
+}
+
+// Without the voice channel 1 is FluidSynth's "Voice Oohs", which no program change moves.
+TEST(ModuleSynth, WithoutTheVoiceChannelOneSingsVoiceOohsAtPitchWhateverTheProgram)
+{
+    auto render = [](const Bytes& before) {
+        OfflineModule module;
+        if (!before.empty())
+            module.send(before, 0);
+        module.send(lyric(0x05), 0);
+        module.send(noteOn(1, kC4), 10);
+        const auto held = module.between(0, 500);
+        return std::make_pair(std::vector<float>(held.begin(), held.end()), pitchFaults(module, 200, 500, kC4, kSampleWindowMs, kSampleCents));
+    };
+    const auto [plain, faults] = render({});
+    EXPECT_GT(rms(plain), 1e-3);
+    EXPECT_EQ(faults, "");
+    const Bytes others[] = {program(1, 0), program(1, 0x10), {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {0xFF}};
+    for (const Bytes& before : others)
+        EXPECT_EQ(render(before).first, plain) << "after " << int(before[0]) << " " << int(before[1 % before.size()]);
+}
+
+std::vector<double> instrumentShape(const std::vector<Bytes>& before, int note = kC4)
+{
+    OfflineModule module;
+    for (const Bytes& message : before)
+        module.send(message, 0);
+    module.send(noteOn(2, note), 10);
+    return harmonicShape(module.between(100, 300), noteFrequency(note), kRate);
+}
+
+TEST(ModuleSynth, AProgramChangeOnChannelTwoPlaysThatInstrumentAtPitch)
+{
+    const int programs[] = {0, 73, 80};  // piano, flute, square lead
+    std::vector<std::vector<double>> shapes;
+    for (int number : programs) {
+        OfflineModule module;
+        module.send(program(2, number), 0);
+        module.send(noteOn(2, kC4), 10);
+        EXPECT_GT(rms(module.between(100, 300)), 1e-3) << "program " << number;
+        EXPECT_EQ(pitchFaults(module, 100, 500, kC4, kSampleWindowMs, kSampleCents), "") << "program " << number;
+        shapes.push_back(instrumentShape({program(2, number)}));
+    }
+    for (std::size_t a = 0; a < shapes.size(); ++a)
+        for (std::size_t b = a + 1; b < shapes.size(); ++b)
+            EXPECT_GT(shapeDistance(shapes[a], shapes[b]), 0.15) << programs[a] << " and " << programs[b];
+}
+
+TEST(ModuleSynth, EveryResetGivesChannelTwoBackItsPiano)
+{
+    const auto piano = instrumentShape({});
+    const auto lead = instrumentShape({program(2, 80)});
+    const Bytes resets[] = {
+        {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},                    // GM ON
+        {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},  // XG ON
+        {0xF0, 0x43, 0x13, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},  // XG ON to device 4
+        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},  // GS reset
+        {0xFF},                                                  // System Reset
+    };
+    for (const Bytes& reset : resets) {
+        const auto shape = instrumentShape({program(2, 80), reset});
+        EXPECT_LT(shapeDistance(shape, piano), 0.05) << int(reset[1 % reset.size()]);
+        EXPECT_GT(shapeDistance(shape, lead), 0.15) << int(reset[1 % reset.size()]);
+    }
+    EXPECT_GT(shapeDistance(instrumentShape({program(2, 80), {0xF0, 0x7E, 0x7F, 0x09, 0x02, 0xF7}}), piano), 0.15)
+        << "GM OFF resets nothing";
+}
+
+TEST(ModuleSynth, ChannelTenPlaysDrums)
+{
+    OfflineModule module;
+    module.send(noteOn(10, 38), 10);  // acoustic snare
+    EXPECT_GT(rms(module.between(10, 200)), 1e-3);
+    EXPECT_FALSE(estimatePitch(module.between(30, 130), kRate)) << "a snare has no pitch";
+}
+
+TEST(ModuleSynth, ReverbAndChorusFollowTheirControllers)
+{
+    auto render = [](int reverb, int chorus) {
+        OfflineModule module;
+        module.send(program(2, 80), 0);
+        module.send(control(2, 91, reverb), 0);
+        module.send(control(2, 93, chorus), 0);
+        module.send(noteOn(2, kC4), 10);
+        module.send(noteOff(2, kC4), 300);
+        const auto all = module.between(0, 900);
+        return std::vector<float>(all.begin(), all.end());
+    };
+    const auto dry = render(0, 0), reverb = render(127, 0), chorus = render(0, 127);
+    auto tail = [](const std::vector<float>& s) {
+        return rms(std::span(s).subspan(OfflineModule::frameAt(600), OfflineModule::frameAt(300)));
+    };
+    EXPECT_GT(tail(reverb), 2 * tail(dry) + 1e-5) << "the reverb rings on after the note";
+    std::vector<float> difference(dry.size());
+    for (std::size_t k = 0; k < dry.size(); ++k)
+        difference[k] = chorus[k] - dry[k];
+    EXPECT_GT(rms(difference), 0.1 * rms(dry)) << "the chorus changes the sound";
+}
+
+// The bank may finish rendering while the module already plays: channel 1 then moves from
+// FluidSynth to the voice, singing the syllable of the lyric sent before.
+TEST(ModuleSynth, AVoiceGivenLaterTakesOverChannelOneWithTheLastLyric)
+{
+    NEEDS_VOICE();
+    OfflineModule module;
+    module.send(lyric(0x01), 0);  // い
+    module.send(noteOn(1, kC4), 10);
+    const double before = rms(module.between(100, 200));
+    module.synth.giveVoice(voiceBank());
+    module.send(noteOff(1, kC4), 210);
+    EXPECT_LT(rms(module.between(700, 800)), 0.01 * before) << "FluidSynth's note ended";
+    module.send(noteOn(1, kC4), 800);
+    const auto shape = harmonicShape(module.between(1000, 1200), noteFrequency(kC4), kRate);
+    EXPECT_LT(shapeDistance(shape, sungShape(0x01)), 0.05);
+    EXPECT_GT(shapeDistance(shape, sungShape(0x00)), 0.15);
+}
+
+}  // namespace
+}  // namespace pomelux::test

@@ -1,0 +1,283 @@
+// The built-in module as the program opens it, out through FluidSynth's JACK driver on a JACK
+// server with the dummy driver, heard by an audio recorder of our own on the JACK side.
+#include "devices/builtin_module.h"
+#include "devices/system_midi_out.h"
+#include "devices/voice_bank_loader.h"
+#include "files/smf_reader.h"
+#include "midi/lyric_message.h"
+#include "midi/short_message.h"
+#include "score/kana_table.h"
+#include "sound/sound_messages.h"
+#include "support/audio_measures.h"
+#include "support/audio_recorder.h"
+#include "support/hang_guard.h"
+#include "support/jack_server.h"
+#include "support/pitch_estimate.h"
+#include "support/session_fixture.h"
+#include "support/smf_bytes.h"
+#include "tools/midi_file_player.h"
+#include "tools/player_clock.h"
+#include "voice/voice_model.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+namespace pomelux::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kC4 = 60;
+// Periods of 5.3 ms: long enough for a sanitized build to render one on a loaded machine.
+constexpr int kPeriodFrames = 256;
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+std::vector<std::uint8_t> lyricBytes(std::uint8_t code)
+{
+    const auto message = LyricMessage(code);
+    return {message.begin(), message.end()};
+}
+
+// What is wrong with the pitch from `from` on for `length`, in 50 ms windows; empty when each is
+// within `cents` of `note`.
+std::string pitchFaults(const AudioRecorder::Recording& heard, Clock::time_point from, std::chrono::milliseconds length,
+                        int note, double cents = 10)
+{
+    const double want = noteFrequency(note);
+    const std::size_t window = static_cast<std::size_t>(heard.sampleRate * 0.05);
+    std::ostringstream faults;
+    for (std::size_t at = heard.frameAt(from); at + window <= heard.frameAt(from + length); at += window) {
+        const auto hz = estimatePitch(std::span(heard.samples).subspan(at, window), heard.sampleRate, want / 1.2,
+                                      want * 1.2);
+        if (!hz)
+            faults << " no pitch at frame " << at << ";";
+        else if (std::abs(centsBetween(*hz, want)) > cents)
+            faults << " " << *hz << " Hz at frame " << at << ";";
+    }
+    return faults.str();
+}
+
+std::span<const float> between(const AudioRecorder::Recording& heard, Clock::time_point from, Clock::time_point to)
+{
+    const std::size_t start = heard.frameAt(from);
+    return std::span(heard.samples).subspan(start, heard.frameAt(to) - start);
+}
+
+/// The module opened the program's way, on JACK alone, with a recorder listening to it.
+class BuiltinModuleOnJack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!JackServer::installed())
+            GTEST_SKIP() << "jackd is not installed (scripts/setup.sh --test installs jackd2)";
+        server.emplace(kPeriodFrames);
+        recorder.emplace();
+    }
+
+    /// Opens the module with the voice model findVoiceModel() finds now, once its bank is ready.
+    void openModule()
+    {
+        auto voice = std::make_shared<VoiceBankLoader>(findVoiceModel());
+        voice->wait();
+        std::vector<std::unique_ptr<MidiBackend>> backends;
+        backends.push_back(std::make_unique<BuiltinModule>(voice, std::vector<AudioDriver>{AudioDriver::Jack}));
+        out.emplace(std::move(backends));
+        names = out->portNames();
+        out->open(0);
+        ASSERT_EQ(out->openFailure(), std::nullopt);
+        ASSERT_EQ(recorder->listenTo(AudioOutput::kJackClientName), 2) << "the module's left and right";
+    }
+
+    /// Sends `packed` and returns when it was sent.
+    Clock::time_point send(std::uint32_t packed)
+    {
+        const auto at = Clock::now();
+        out->sendShort(packed);
+        return at;
+    }
+
+    std::optional<JackServer> server;
+    std::optional<AudioRecorder> recorder;
+    std::optional<SystemMidiOut> out;
+    std::vector<std::string> names;
+    HangGuard guard{"the built-in module on JACK", 60s};
+};
+
+TEST_F(BuiltinModuleOnJack, SingsKaAtC4Within10MsOfItsNoteAndAtItsPitch)
+{
+    openModule();
+    if (names.front() != BuiltinModule::kName)
+        GTEST_SKIP() << "no voice model (scripts/fetch-voice.sh fetches it)";
+    out->sendSysEx(lyricBytes(0x05));  // か
+    std::this_thread::sleep_for(100ms);
+    const auto sent = send(packShort(0x90, kC4, 100));
+    std::this_thread::sleep_for(700ms);
+    send(packShort(0x80, kC4, 0));
+    std::this_thread::sleep_for(100ms);
+
+    const auto heard = recorder->recording();
+    const auto quietFrom = heard.frameAt(sent - 50ms);
+    const auto onset = firstSound(std::span(heard.samples).subspan(quietFrom));
+    ASSERT_TRUE(onset) << "nothing was heard";
+    const double latency = msBetween(sent, heard.timeOf(quietFrom + *onset));
+    EXPECT_GE(latency, -1.0) << "heard before it was played";
+    EXPECT_LE(latency, 10.0);
+    EXPECT_EQ(pitchFaults(heard, sent + 200ms, 450ms, kC4), "");
+}
+
+TEST_F(BuiltinModuleOnJack, TwoSyllablesAtTheSamePitchDifferInSpectrum)
+{
+    openModule();
+    if (names.front() != BuiltinModule::kName)
+        GTEST_SKIP() << "no voice model (scripts/fetch-voice.sh fetches it)";
+    std::vector<Clock::time_point> notes;
+    for (std::uint8_t code : {std::uint8_t{0x00}, std::uint8_t{0x01}, std::uint8_t{0x00}}) {  // あ い あ
+        out->sendSysEx(lyricBytes(code));
+        std::this_thread::sleep_for(100ms);
+        notes.push_back(send(packShort(0x90, kC4, 100)));
+        std::this_thread::sleep_for(500ms);
+        send(packShort(0x80, kC4, 0));
+        std::this_thread::sleep_for(100ms);
+    }
+    const auto heard = recorder->recording();
+    std::vector<std::vector<double>> shapes;
+    for (const auto& note : notes)
+        shapes.push_back(harmonicShape(between(heard, note + 200ms, note + 400ms), noteFrequency(kC4), heard.sampleRate));
+    EXPECT_LT(shapeDistance(shapes[0], shapes[2]), 0.05) << "あ twice";
+    EXPECT_GT(shapeDistance(shapes[0], shapes[1]), 0.15) << "あ and い";
+}
+
+TEST_F(BuiltinModuleOnJack, AllNotesOffSilencesTheVoiceWithin50Ms)
+{
+    openModule();
+    out->sendSysEx(lyricBytes(0x00));
+    send(packShort(0x90, kC4, 100));
+    std::this_thread::sleep_for(400ms);
+    const auto off = send(packShort(0xB0, 0x7B, 0));
+    std::this_thread::sleep_for(200ms);
+
+    const auto heard = recorder->recording();
+    const double held = rms(between(heard, off - 200ms, off));
+    ASSERT_GT(held, 1e-3);
+    EXPECT_LT(rms(between(heard, off + 50ms, off + 150ms)), 0.01 * held);
+}
+
+TEST_F(BuiltinModuleOnJack, AProgramChangeOnChannelTwoPlaysThatInstrumentAtPitch)
+{
+    openModule();
+    std::vector<Clock::time_point> notes;
+    for (std::uint8_t program : {std::uint8_t{0}, std::uint8_t{80}}) {  // piano, square lead
+        send(packShort(0xC1, program));
+        notes.push_back(send(packShort(0x91, kC4, 100)));
+        std::this_thread::sleep_for(500ms);
+        send(packShort(0x81, kC4, 0));
+        std::this_thread::sleep_for(300ms);
+    }
+    const auto heard = recorder->recording();
+    std::vector<std::vector<double>> shapes;
+    for (const auto& note : notes) {
+        EXPECT_GT(rms(between(heard, note + 100ms, note + 400ms)), 1e-3);
+        // The SoundFont's own samples wander by a few cents about their pitch.
+        EXPECT_EQ(pitchFaults(heard, note + 100ms, 300ms, kC4, 15), "");
+        shapes.push_back(harmonicShape(between(heard, note + 100ms, note + 300ms), noteFrequency(kC4), heard.sampleRate));
+    }
+    EXPECT_GT(shapeDistance(shapes[0], shapes[1]), 0.15) << "piano and square lead";
+}
+
+TEST_F(BuiltinModuleOnJack, WithoutAVoiceModelChannelOneSingsVoiceOohsAndTheNameSaysSo)
+{
+    ::setenv("POMELUX_VOICE_MODEL", "/nonexistent/voice.htsvoice", 1);
+    openModule();
+    ::unsetenv("POMELUX_VOICE_MODEL");
+    EXPECT_THAT(names, ::testing::ElementsAre(BuiltinModule::kVoicelessName));
+    out->sendSysEx(lyricBytes(0x05));
+    const auto note = send(packShort(0x90, kC4, 100));
+    std::this_thread::sleep_for(600ms);
+    send(packShort(0x80, kC4, 0));
+
+    const auto heard = recorder->recording();
+    EXPECT_GT(rms(between(heard, note + 100ms, note + 500ms)), 1e-3);
+    EXPECT_EQ(pitchFaults(heard, note + 200ms, 300ms, kC4, 15), "");
+}
+
+// The tools reach the module through a MidiOut of their own, as they reach the device.
+TEST_F(BuiltinModuleOnJack, TheFilePlayerSingsThroughIt)
+{
+    openModule();
+    if (names.front() != BuiltinModule::kName)
+        GTEST_SKIP() << "no voice model (scripts/fetch-voice.sh fetches it)";
+    out->close();
+    SteadyPlayerClock clock;
+    MidiFilePlayer player(*out, clock);
+    ASSERT_EQ(player.deviceName(), BuiltinModule::kName);
+    player.open(tempoMapped(SmfReader::read(kExportedSmf)));
+    ASSERT_EQ(recorder->listenTo(AudioOutput::kJackClientName), 2);
+    const auto started = Clock::now();
+    player.play();
+    std::this_thread::sleep_for(700ms);
+    player.close();
+
+    // The file's first syllable is あ at C5 for half a second.
+    const auto heard = recorder->recording();
+    const auto onset = firstSound(between(heard, started, started + 700ms));
+    ASSERT_TRUE(onset) << "nothing was heard";
+    const auto sung = heard.timeOf(heard.frameAt(started) + *onset);
+    EXPECT_EQ(pitchFaults(heard, sung + 150ms, 250ms, 72), "");
+}
+
+// No JACK server, no PulseAudio, no ALSA device: the connect says so and the program goes on.
+class BuiltinModuleWithoutAudio : public SessionFakes {
+protected:
+    void SetUp() override
+    {
+        ::setenv("JACK_DEFAULT_SERVER", "pomelux-no-such-server", 1);
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        ::setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);
+        std::ofstream(m_alsaConfig.c_str());  // knows no device, not even "default"
+        ::setenv("ALSA_CONFIG_PATH", m_alsaConfig.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"JACK_DEFAULT_SERVER", "PULSE_SERVER", "ALSA_CONFIG_PATH"})
+            ::unsetenv(name);
+        std::filesystem::remove(m_alsaConfig);
+    }
+
+    std::filesystem::path m_alsaConfig =
+        std::filesystem::temp_directory_path() / ("pomelux-no-alsa-" + std::to_string(::getpid()) + ".conf");
+};
+
+TEST_F(BuiltinModuleWithoutAudio, ConnectingSaysTheOutputCannotOpenAndLaterSendsAreHarmless)
+{
+    HangGuard guard("connecting without audio", 30s);
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(std::make_unique<BuiltinModule>(std::make_shared<VoiceBankLoader>(std::nullopt), AudioOutput::kDrivers));
+    SystemMidiOut system(std::move(backends));
+    Session session(system, pacer, controls());
+    session.start();
+    ASSERT_THAT(ports.shown, ::testing::ElementsAre(BuiltinModule::kVoicelessName, "Pomelux（仮想ポート）"));
+    ports.selectPort(0);
+    session.choosePort(0);
+    session.connectPort();
+    EXPECT_THAT(errors.texts, ::testing::ElementsAre(BuiltinModule::kNoAudioText));
+
+    session.pressKana(KanaTable[5]);
+    session.sendSystemMessage(SystemMessage::GmOn);
+    session.disconnectPort();
+    EXPECT_EQ(errors.texts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace pomelux::test

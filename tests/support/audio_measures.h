@@ -1,0 +1,65 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace pomelux::test {
+
+/// The root mean square of `samples`.
+inline double rms(std::span<const float> samples)
+{
+    double sum = 0;
+    for (float s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+/// The index of the first sample louder than `threshold`, if any.
+inline std::optional<std::size_t> firstSound(std::span<const float> samples, float threshold = 1e-4F)
+{
+    const auto found = std::find_if(samples.begin(), samples.end(), [&](float s) { return std::abs(s) > threshold; });
+    if (found == samples.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - samples.begin());
+}
+
+/// The magnitudes of the first `count` harmonics of `f0` (Goertzel, Hann window), scaled to a
+/// unit vector: the shape of the spectrum whatever the loudness.
+inline std::vector<double> harmonicShape(std::span<const float> samples, double f0, double sampleRate, int count = 10)
+{
+    std::vector<double> shape;
+    const auto n = static_cast<double>(samples.size());
+    for (int h = 1; h <= count; ++h) {
+        const double w = 2 * std::numbers::pi * f0 * h / sampleRate;
+        double re = 0, im = 0;
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(k) / n);
+            re += hann * samples[k] * std::cos(w * double(k));
+            im -= hann * samples[k] * std::sin(w * double(k));
+        }
+        shape.push_back(std::hypot(re, im));
+    }
+    double norm = 0;
+    for (double m : shape)
+        norm += m * m;
+    norm = std::sqrt(norm);
+    for (double& m : shape)
+        m = norm > 0 ? m / norm : 0;
+    return shape;
+}
+
+/// How far apart two spectral shapes are: 0 for the same, up to √2.
+inline double shapeDistance(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double sum = 0;
+    for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k)
+        sum += (a[k] - b[k]) * (a[k] - b[k]);
+    return std::sqrt(sum);
+}
+
+}  // namespace pomelux::test
