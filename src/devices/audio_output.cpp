@@ -1,10 +1,14 @@
 #include "devices/audio_output.h"
 
+#include "devices/jack_midi_out.h"
+#include "devices/timed_worker.h"
+
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 #include <jack/jack.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 namespace pomelux {
@@ -38,20 +42,25 @@ void quiet(const char*) {}
 void quietFluid(int, const char*, void*) {}
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-// The rate of the JACK server that clients reach now; nothing when none runs. Never starts one.
+// The rate of the JACK server that clients reach now; nothing when none runs, or when it does
+// not answer within the JACK calls' time-out (a hung server would otherwise hold the window).
+// Never starts one.
 std::optional<double> runningJackRate()
 {
     jack_set_error_function(quiet);
     jack_set_info_function(quiet);
-    const char* server = std::getenv("JACK_DEFAULT_SERVER");
-    const auto options = static_cast<jack_options_t>(JackNoStartServer | (server ? JackServerName : 0));
-    jack_status_t status{};
-    jack_client_t* probe = jack_client_open("Pomelux-probe", options, &status, server);
-    if (!probe)
-        return std::nullopt;
-    const double rate = jack_get_sample_rate(probe);
-    jack_client_close(probe);
-    return rate;
+    std::function<std::optional<double>()> probe = []() -> std::optional<double> {
+        const char* server = std::getenv("JACK_DEFAULT_SERVER");
+        const auto options = static_cast<jack_options_t>(JackNoStartServer | (server ? JackServerName : 0));
+        jack_status_t status{};
+        jack_client_t* client = jack_client_open("Pomelux-probe", options, &status, server);
+        if (!client)
+            return std::nullopt;
+        const double rate = jack_get_sample_rate(client);
+        jack_client_close(client);
+        return rate;
+    };
+    return jackControl().call(std::move(probe)).value_or(std::nullopt);
 }
 
 // The settings of `driver`, with its rate; nothing when it has no chance to open.

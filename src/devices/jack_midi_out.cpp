@@ -38,20 +38,20 @@ struct JackMidiOut::Client {
     }
 };
 
-namespace {
-
-using Client = JackMidiOut::Client;
-using Clock = std::chrono::steady_clock;
-using Length = std::uint16_t;
-
-// One worker for the whole process: when the server hangs, every client of ours hangs with it,
-// and a later call should not wait its turn behind a stuck one.
-TimedWorker& control()
+TimedWorker& jackControl()
 {
     // Never destroyed: at exit its thread may still be stuck inside libjack.
     static auto* worker = new TimedWorker(JackMidiOut::kAnswerTimeout);
     return *worker;
 }
+
+namespace {
+
+TimedWorker& control() { return jackControl(); }
+
+using Client = JackMidiOut::Client;
+using Clock = std::chrono::steady_clock;
+using Length = std::uint16_t;
 
 // libjack (jack2 1.9.21, tried under ASan) only fails jack_deactivate, jack_port_unregister and
 // jack_client_close on a client whose server has gone, as long as no other client was opened

@@ -8,6 +8,13 @@
 
 namespace pomelux {
 
+class TimedWorker;
+
+/// The one worker that every call to the JACK server goes through, for the whole process: when
+/// the server hangs, every client of ours hangs with it, and a later call should not wait its
+/// turn behind a stuck one.
+TimedWorker& jackControl();
+
 /// The JACK server's MIDI input ports, reached by a client of our own with one output port.
 /// Sending never waits: messages go into a queue that the server's process cycle empties into
 /// the port, and what does not fit is dropped. Every call to the server that can block runs

@@ -237,6 +237,23 @@ TEST_F(BuiltinModuleOnJack, TheFilePlayerSingsThroughIt)
     EXPECT_EQ(pitchFaults(heard, sung + 150ms, 250ms, 72), "");
 }
 
+// A hung server is passed over within the JACK calls' time-out: the window is not held.
+TEST_F(BuiltinModuleOnJack, AHungServerIsPassedOverAndTheConnectSaysThereIsNoOutput)
+{
+    auto voice = std::make_shared<VoiceBankLoader>(std::nullopt);
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(std::make_unique<BuiltinModule>(voice, std::vector<AudioDriver>{AudioDriver::Jack}));
+    out.emplace(std::move(backends));
+    out->portNames();
+    server->pause();
+    {
+        HangGuard hung("connecting while the server hangs", 5s);
+        out->open(0);
+    }
+    server->resume();
+    EXPECT_EQ(out->openFailure(), std::optional<std::string>(BuiltinModule::kNoAudioText));
+}
+
 // No JACK server, no PulseAudio, no ALSA device: the connect says so and the program goes on.
 class BuiltinModuleWithoutAudio : public SessionFakes {
 protected:
