@@ -254,6 +254,26 @@ TEST_F(BuiltinModuleOnJack, AHungServerIsPassedOverAndTheConnectSaysThereIsNoOut
     EXPECT_EQ(out->openFailure(), std::optional<std::string>(BuiltinModule::kNoAudioText));
 }
 
+// The module's stream dies with its server; listing the ports (which the window does every two
+// seconds) and closing afterwards must not touch the dead client in a way that crashes.
+TEST_F(BuiltinModuleOnJack, TheServerDyingUnderTheStreamThenARefreshAndACloseEndQuietly)
+{
+    openModule();
+    out->sendSysEx(lyricBytes(KanaTable[5].code));
+    send(packShort(0x90, kC4, 100));
+    std::this_thread::sleep_for(100ms);
+    server->kill();
+    std::this_thread::sleep_for(200ms);
+    {
+        HangGuard quiet("refreshing and closing after the server died", 10s);
+        out->portNames();
+        out->sendShort(packShort(0x80, kC4, 0));
+        out->close();
+        out->portNames();
+    }
+    server->start();
+}
+
 // No JACK server, no PulseAudio, no ALSA device: the connect says so and the program goes on.
 class BuiltinModuleWithoutAudio : public SessionFakes {
 protected:

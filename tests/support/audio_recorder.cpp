@@ -24,6 +24,7 @@ AudioRecorder::AudioRecorder(std::chrono::seconds capacity)
     m_cycleCapacity = m_capacity / 16 + 1;
     m_cycles = std::make_unique<Recording::Cycle[]>(m_cycleCapacity);
     m_in = jack_port_register(m_client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_on_shutdown(m_client, [](void* self) { static_cast<AudioRecorder*>(self)->m_serverGone = true; }, this);
     if (!m_in || jack_set_process_callback(m_client, process, this) != 0 || jack_activate(m_client) != 0) {
         jack_client_close(m_client);
         throw std::runtime_error("the audio recorder could not start");
@@ -32,6 +33,10 @@ AudioRecorder::AudioRecorder(std::chrono::seconds capacity)
 
 AudioRecorder::~AudioRecorder()
 {
+    // libjack crashes on a client whose server died once another client was opened since: the
+    // dead one is left as it is.
+    if (m_serverGone)
+        return;
     jack_deactivate(m_client);
     jack_client_close(m_client);
 }

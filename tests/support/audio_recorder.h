@@ -57,6 +57,7 @@ private:
     std::size_t m_cycleCapacity;
     std::atomic<std::size_t> m_frames{0};
     std::atomic<std::size_t> m_cycleCount{0};
+    std::atomic<bool> m_serverGone{false};
     double m_rate = 0;
 };
 
