@@ -18,7 +18,7 @@ constexpr double kSettling = 0.002;
 constexpr double kVowelLevel = 0.12;
 // The sound starts where it first reaches this level (after leveling); a millisecond before it
 // is kept so that the onset is not cut.
-constexpr float kOnsetLevel = 0.002F;
+constexpr float kOnsetLevel = 0.004F;
 constexpr double kPreroll = 0.001;
 // Cubic interpolation reads one sample before and two after the position.
 constexpr std::size_t kInterpolationReach = 3;

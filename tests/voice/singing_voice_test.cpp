@@ -150,9 +150,11 @@ TEST_F(SingingVoiceTest, EverySyllableIsSungAtThePitchOfTheNoteOverItsVowel)
 
 TEST_F(SingingVoiceTest, EverySyllableSoundsWithinTenMillisecondsOfTheNoteOn)
 {
+    // The model's silence before the syllable stays under a thousandth; its quietest consonants
+    // (h, f) start at a few thousandths.
     for (const KanaKey& key : KanaTable) {
         const auto samples = sung(key.code, C4, 0.01);
-        EXPECT_GT(peak(samples), 0.001) << key.kana;
+        EXPECT_GT(peak(samples), 0.002) << key.kana;
     }
 }
 
