@@ -39,6 +39,32 @@ float interpolate(const float* samples, double position)
     return b + 0.5F * t * (c - a + t * (2 * a - 5 * b + 4 * c - d + t * (3 * (b - c) + d - a)));
 }
 
+// The power of grains laid `spacing` apart, from their autocorrelation: the sum of its values
+// at the multiples of the spacing, over the spacing.
+double overlapPower(const std::vector<float>& autocorrelation, double spacing)
+{
+    const double longest = double(autocorrelation.size() - 1);
+    double sum = autocorrelation[0];
+    for (double lag = spacing; lag < longest; lag += spacing) {
+        const auto k = static_cast<std::size_t>(lag);
+        const auto t = static_cast<float>(lag - double(k));
+        sum += 2.0 * (autocorrelation[k] + t * (autocorrelation[k + 1] - autocorrelation[k]));
+    }
+    return sum / spacing;
+}
+
+// The gain that sings the vowel as loud at `spacing` as it was recorded. Grains closer than the
+// recorded periods overlap more, and a high note's harmonics can miss a low first formant:
+// both would change the loudness from note to note. Within four times either way.
+float levelingGain(const SungSyllable& syllable, double period, double spacing)
+{
+    const double recorded = overlapPower(syllable.grainAutocorrelation, period);
+    const double sung = overlapPower(syllable.grainAutocorrelation, spacing);
+    if (recorded <= 0 || sung <= 0)
+        return 1.0F;
+    return static_cast<float>(std::clamp(std::sqrt(recorded / sung), 0.25, 4.0));
+}
+
 }  // namespace
 
 void GrainPlayer::start(const SungSyllable& syllable, double period, double ratio, double targetPeriod)
@@ -49,9 +75,7 @@ void GrainPlayer::start(const SungSyllable& syllable, double period, double rati
     m_period = period;
     m_ratio = ratio;
     m_targetPeriod = targetPeriod;
-    // Grains closer together than the recorded periods would sound louder by the overlap;
-    // this keeps the vowel's power the same at every pitch.
-    m_voicedGain = static_cast<float>(std::min(1.5, std::sqrt(targetPeriod * ratio / period)));
+    m_voicedGain = levelingGain(syllable, period, targetPeriod * ratio);
     m_now = 0;
     m_cursor = 0;
     m_direction = 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace pomelux {
 
@@ -60,6 +61,31 @@ double level(std::span<const float> samples)
     return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
 }
 
+// The grain around `mark`: two periods under a Hann window.
+std::vector<float> grain(std::span<const float> samples, std::int32_t mark, std::size_t period)
+{
+    std::vector<float> cut(2 * period, 0.0F);
+    for (std::size_t k = 0; k < cut.size(); ++k) {
+        const auto at = static_cast<std::ptrdiff_t>(mark) - static_cast<std::ptrdiff_t>(period) + static_cast<std::ptrdiff_t>(k);
+        if (at >= 0 && at < static_cast<std::ptrdiff_t>(samples.size()))
+            cut[k] = samples[static_cast<std::size_t>(at)] *
+                     static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * double(k) / double(period)));
+    }
+    return cut;
+}
+
+std::vector<float> autocorrelation(const std::vector<float>& signal)
+{
+    std::vector<float> lags(signal.size() + 1, 0.0F);
+    for (std::size_t lag = 0; lag < signal.size(); ++lag) {
+        double sum = 0;
+        for (std::size_t k = 0; k + lag < signal.size(); ++k)
+            sum += double(signal[k]) * signal[k + lag];
+        lags[lag] = static_cast<float>(sum);
+    }
+    return lags;
+}
+
 }  // namespace
 
 SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period)
@@ -98,6 +124,7 @@ SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period)
         syllable.marks.push_back({static_cast<std::int32_t>(marks[k].position + shift), marks[k].voiced});
     syllable.loopFirst = std::max(loop.first, first) - first;
     syllable.loopLast = loop.last - first;
+    syllable.grainAutocorrelation = autocorrelation(grain(syllable.samples, syllable.marks[syllable.loopLast].position, period));
     syllable.samples.shrink_to_fit();
     syllable.marks.shrink_to_fit();
     return syllable;

@@ -25,8 +25,14 @@ struct SungSyllable {
     std::vector<PitchMark> marks;
     std::size_t loopFirst = 0;  // marks of the vowel's steady periods that a held note
     std::size_t loopLast = 0;   // sings back and forth between
+    /// The autocorrelation of a loop grain at lags 0 to its length: how loud its grains add up
+    /// at any spacing, so that every note sings the vowel at the same level.
+    std::vector<float> grainAutocorrelation;
 
-    std::size_t memoryBytes() const { return samples.capacity() * sizeof(float) + marks.capacity() * sizeof(PitchMark); }
+    std::size_t memoryBytes() const
+    {
+        return (samples.capacity() + grainAutocorrelation.capacity()) * sizeof(float) + marks.capacity() * sizeof(PitchMark);
+    }
 };
 
 /// The syllable of `singing`, sung at a flat `period`: its pitch marks, the loop over periods of

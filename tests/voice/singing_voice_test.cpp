@@ -249,6 +249,19 @@ TEST_F(SingingVoiceTest, VelocityScalesTheLevel)
     EXPECT_NEAR(soft / loud, 64.0 / 127.0, 0.01);
 }
 
+TEST_F(SingingVoiceTest, TheVowelIsAsLoudAtEveryNote)
+{
+    // い and ん have their first formant below C5: its harmonics miss it, and grains laid close
+    // together add up louder; neither may change the level.
+    for (const std::string_view kana : {"あ", "い", "お", "ん", "か"}) {
+        const double c4 = rms(window(sung(codeOf(kana), C4, 0.5), 0.3, 0.2));
+        for (const int note : {C3, E4, C5}) {
+            const double level = rms(window(sung(codeOf(kana), note, 0.5), 0.3, 0.2));
+            EXPECT_NEAR(20 * std::log10(level / c4), 0, 1) << kana << " note " << note;
+        }
+    }
+}
+
 TEST_F(SingingVoiceTest, ACodeTheKeyboardLacksIsIgnored)
 {
     const auto ka = sung(kKa, C4, 0.3);
