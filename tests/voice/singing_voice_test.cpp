@@ -231,6 +231,9 @@ TEST_F(SingingVoiceTest, ANewNoteCutsTheSoundingOneShortAndSingsTheNewSyllable)
     voice.selectSyllable(kSa);
     voice.noteOn(E4, 100);
     const auto second = sing(voice, 0.6);
+    std::vector<float> change(first.end() - 480, first.end());
+    change.insert(change.end(), second.begin(), second.begin() + 480);
+    EXPECT_LT(largestStep(change), 1.5 * largestStep(window(first, 0.3, 0.1)));
     // The new note alone, as a voice that only ever sang it would.
     const auto alone = sung(kSa, E4, 0.6);
     const auto pitch = estimatePitch(window(second, 0.4, 0.05), 48000);
