@@ -72,8 +72,10 @@ struct SingingVoice::State {
 
 SingingVoice::SingingVoice(std::shared_ptr<const SyllableBank> bank, double sampleRate) : m_state(std::make_unique<State>())
 {
+    // Only renderSyllableBank's banks hold recordings; any other bank sings nothing.
     m_state->bank = std::dynamic_pointer_cast<const SungSyllableBank>(bank);
     m_state->sampleRate = sampleRate;
+    // Until a lyric chooses, the voice sings あ.
     if (m_state->bank)
         m_state->chosen = m_state->bank->syllable(0);
 }

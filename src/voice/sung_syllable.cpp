@@ -90,6 +90,9 @@ std::vector<float> autocorrelation(const std::vector<float>& signal)
 
 SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period)
 {
+    // Too short to hold a loop: the syllable is left out of the bank.
+    if (singing.samples.size() < 4 * period)
+        return {};
     const std::span<const float> sung(singing.samples);
     const auto marks = pitchMarks(sung, singing.voicedFrames, singing.framePeriod, period);
     const Loop loop = heldLoop(marks, singing, period);
