@@ -1,59 +1,137 @@
 #include "voice/singing_voice.h"
 
+#include "voice/grain_player.h"
+#include "voice/sung_syllable.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <numbers>
 
 namespace pomelux {
 
-// A placeholder voice: a few harmonics at the note's pitch, their weights taken from the
-// syllable's code so that syllables differ in spectrum, with a short attack and release.
-struct SingingVoice::State {
-    double sampleRate = 48000;
-    std::uint8_t code = 0;
-    double frequency = 0;
-    double phase = 0;
-    float level = 0;
-    float target = 0;
-    float peak = 0;
+namespace {
+
+constexpr std::size_t kBlock = 256;
+// Fades in seconds: the onset's against a click where the sound starts, the release's after a
+// note-off, and the quicker one of a note that a new note-on cuts short.
+constexpr double kAttack = 0.001;
+constexpr double kRelease = 0.03;
+constexpr double kCutShort = 0.008;
+// The pitches the grains can carry: far beyond the module's own range on both sides.
+constexpr double kLowestPitch = 40.0;
+constexpr double kHighestPitch = 1600.0;
+
+// One note being sung: its grains and its envelope.
+struct Part {
+    GrainPlayer player;
+    int note = -1;
+    float gain = 0;
+    float envelope = 0;
+    float step = 0;  // change of the envelope per sample
+    bool releasing = false;
+
+    void fadeOut(float perSample)
+    {
+        if (!player.sounding())
+            return;
+        step = releasing ? std::min(step, -perSample) : -perSample;
+        releasing = true;
+    }
+
+    void mixInto(float* left, float* right, float* block, std::size_t frames)
+    {
+        if (!player.sounding())
+            return;
+        std::fill(block, block + frames, 0.0F);
+        player.render(block, frames);
+        for (std::size_t k = 0; k < frames; ++k) {
+            envelope = std::min(1.0F, envelope + step);
+            if (envelope <= 0) {
+                player.stop();
+                return;
+            }
+            const float sample = gain * envelope * block[k];
+            left[k] += sample;
+            right[k] += sample;
+        }
+    }
 };
 
-SingingVoice::SingingVoice(std::shared_ptr<const SyllableBank>, double sampleRate) : m_state(std::make_unique<State>())
+}  // namespace
+
+struct SingingVoice::State {
+    std::shared_ptr<const SungSyllableBank> bank;
+    double sampleRate = 48000;
+    const SungSyllable* chosen = nullptr;
+    std::array<Part, 2> parts;  // the note sung and the one it cut short
+    std::size_t current = 0;
+    std::array<float, kBlock> block{};
+
+    float perSample(double seconds) const { return static_cast<float>(1.0 / (seconds * sampleRate)); }
+};
+
+SingingVoice::SingingVoice(std::shared_ptr<const SyllableBank> bank, double sampleRate) : m_state(std::make_unique<State>())
 {
+    // Only renderSyllableBank's banks hold recordings; any other bank sings nothing.
+    m_state->bank = std::dynamic_pointer_cast<const SungSyllableBank>(bank);
     m_state->sampleRate = sampleRate;
+    // Until a lyric chooses, the voice sings あ.
+    if (m_state->bank)
+        m_state->chosen = m_state->bank->syllable(0);
 }
 
 SingingVoice::~SingingVoice() = default;
 
-void SingingVoice::selectSyllable(std::uint8_t code) { m_state->code = code; }
+void SingingVoice::selectSyllable(std::uint8_t code)
+{
+    if (!m_state->bank)
+        return;
+    if (const SungSyllable* syllable = m_state->bank->syllable(code))
+        m_state->chosen = syllable;
+}
 
 void SingingVoice::noteOn(int note, int velocity)
 {
-    m_state->frequency = 440.0 * std::pow(2.0, (note - 69) / 12.0);
-    m_state->peak = 0.3F * static_cast<float>(velocity) / 127.0F;
-    m_state->target = m_state->peak;
+    State& s = *m_state;
+    if (velocity <= 0)
+        return noteOff(note);
+    if (!s.chosen)
+        return;
+    s.parts[s.current].fadeOut(s.perSample(kCutShort));
+    s.current = 1 - s.current;
+    Part& part = s.parts[s.current];
+    const double pitch = std::clamp(440.0 * std::pow(2.0, (note - 69) / 12.0), kLowestPitch, kHighestPitch);
+    const auto& bank = *s.bank;
+    part.player.start(*s.chosen, double(bank.period()), bank.sampleRate() / s.sampleRate, s.sampleRate / pitch);
+    part.note = note;
+    part.gain = static_cast<float>(std::min(velocity, 127)) / 127.0F;
+    part.envelope = 0;
+    part.step = s.perSample(kAttack);
+    part.releasing = false;
 }
 
-void SingingVoice::noteOff(int) { m_state->target = 0; }
+void SingingVoice::noteOff(int note)
+{
+    State& s = *m_state;
+    Part& part = s.parts[s.current];
+    if (part.note == note && !part.releasing)
+        part.fadeOut(s.perSample(kRelease));
+}
 
-void SingingVoice::release() { m_state->target = 0; }
+void SingingVoice::release()
+{
+    for (Part& part : m_state->parts)
+        part.fadeOut(m_state->perSample(kRelease));
+}
 
 void SingingVoice::mix(float* left, float* right, std::size_t frames)
 {
     State& s = *m_state;
-    const float step = static_cast<float>(1.0 / (0.01 * s.sampleRate));
-    for (std::size_t k = 0; k < frames; ++k) {
-        s.level += std::clamp(s.target - s.level, -step, step);
-        if (s.level <= 0)
-            continue;
-        double sample = 0;
-        for (int harmonic = 1; harmonic <= 4; ++harmonic) {
-            const double weight = 1.0 / (1 + ((s.code >> (harmonic - 1)) & 3) * harmonic);
-            sample += weight * std::sin(harmonic * s.phase);
-        }
-        s.phase = std::fmod(s.phase + 2 * std::numbers::pi * s.frequency / s.sampleRate, 2 * std::numbers::pi);
-        left[k] += s.level * static_cast<float>(sample);
-        right[k] += s.level * static_cast<float>(sample);
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t count = std::min(kBlock, frames - done);
+        for (Part& part : s.parts)
+            part.mixInto(left + done, right + done, s.block.data(), count);
+        done += count;
     }
 }
 

@@ -1,0 +1,136 @@
+#include "voice/sung_syllable.h"
+
+#include "voice/pitch_marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pomelux {
+
+namespace {
+
+// A held note sings back and forth over this many periods of the held vowel; they are alike, so
+// a few are enough.
+constexpr std::size_t kLoopPeriods = 4;
+// The filter still rings with what came before the hold for a little while.
+constexpr double kSettling = 0.002;
+// Every syllable's vowel is brought to this RMS level, so that velocity alone sets loudness.
+constexpr double kVowelLevel = 0.12;
+// The sound starts where it first reaches this level (after leveling); a millisecond before it
+// is kept so that the onset is not cut.
+constexpr float kOnsetLevel = 0.004F;
+constexpr double kPreroll = 0.001;
+// Cubic interpolation reads one sample before and two after the position.
+constexpr std::size_t kInterpolationReach = 3;
+
+struct Loop {
+    std::size_t first;
+    std::size_t last;
+};
+
+// The last kLoopPeriods marks whose grains lie wholly in the held, voiced part of the vowel.
+Loop heldLoop(const std::vector<PitchMark>& marks, const FlatSinging& singing, std::size_t period)
+{
+    std::size_t heldEnd = singing.heldFrom;
+    while (heldEnd < singing.voicedFrames.size() && singing.voicedFrames[heldEnd])
+        ++heldEnd;
+    const auto p = static_cast<std::int64_t>(period);
+    const auto begin = static_cast<std::int64_t>(singing.heldFrom * singing.framePeriod) + p +
+                       static_cast<std::int64_t>(kSettling * double(singing.sampleRate));
+    const auto end = static_cast<std::int64_t>(heldEnd * singing.framePeriod) - p;
+    std::size_t first = marks.size(), last = marks.size();
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        if (marks[k].voiced && marks[k].position >= begin && marks[k].position <= end) {
+            first = std::min(first, k);
+            last = k;
+        }
+    }
+    if (last == marks.size()) {
+        // The model left nothing held and voiced: the loop holds whatever was sung last.
+        return {marks.size() - 2, marks.size() - 2};
+    }
+    return {std::max(first, last + 1 - std::min(last + 1, kLoopPeriods)), last};
+}
+
+double level(std::span<const float> samples)
+{
+    double sum = 0;
+    for (float sample : samples)
+        sum += double(sample) * sample;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+// The grain around `mark`: two periods under a Hann window.
+std::vector<float> grain(std::span<const float> samples, std::int32_t mark, std::size_t period)
+{
+    std::vector<float> cut(2 * period, 0.0F);
+    for (std::size_t k = 0; k < cut.size(); ++k) {
+        const auto at = static_cast<std::ptrdiff_t>(mark) - static_cast<std::ptrdiff_t>(period) + static_cast<std::ptrdiff_t>(k);
+        if (at >= 0 && at < static_cast<std::ptrdiff_t>(samples.size()))
+            cut[k] = samples[static_cast<std::size_t>(at)] *
+                     static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * double(k) / double(period)));
+    }
+    return cut;
+}
+
+std::vector<float> autocorrelation(const std::vector<float>& signal)
+{
+    std::vector<float> lags(signal.size() + 1, 0.0F);
+    for (std::size_t lag = 0; lag < signal.size(); ++lag) {
+        double sum = 0;
+        for (std::size_t k = 0; k + lag < signal.size(); ++k)
+            sum += double(signal[k]) * signal[k + lag];
+        lags[lag] = static_cast<float>(sum);
+    }
+    return lags;
+}
+
+}  // namespace
+
+SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period)
+{
+    // Too short to hold a loop: the syllable is left out of the bank.
+    if (singing.samples.size() < 4 * period)
+        return {};
+    const std::span<const float> sung(singing.samples);
+    const auto marks = pitchMarks(sung, singing.voicedFrames, singing.framePeriod, period);
+    const Loop loop = heldLoop(marks, singing, period);
+    const auto p = static_cast<std::ptrdiff_t>(period);
+    const auto inSung = [&sung](std::ptrdiff_t at) {
+        return static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(at, 0, static_cast<std::ptrdiff_t>(sung.size())));
+    };
+    const std::size_t loopBegin = inSung(marks[loop.first].position - p / 2);
+    const std::size_t loopEnd = inSung(marks[loop.last].position + p / 2);
+    const double vowel = level(sung.subspan(loopBegin, loopEnd - loopBegin));
+    const auto gain = static_cast<float>(vowel > 0 ? kVowelLevel / vowel : 1.0);
+
+    const auto onset = std::find_if(sung.begin(), sung.end(), [gain](float s) { return std::abs(s * gain) >= kOnsetLevel; });
+    const auto preroll = static_cast<std::ptrdiff_t>(kPreroll * double(singing.sampleRate));
+    const std::ptrdiff_t begin = std::max<std::ptrdiff_t>(0, (onset - sung.begin()) - preroll);
+    const std::size_t end = inSung(marks[loop.last].position + p);
+
+    // Silence of a period and the interpolation's reach on either side: no grain reads outside.
+    const std::size_t pad = period + kInterpolationReach;
+    SungSyllable syllable;
+    syllable.start = pad;
+    syllable.samples.assign(pad, 0.0F);
+    for (std::size_t k = static_cast<std::size_t>(begin); k < end; ++k)
+        syllable.samples.push_back(sung[k] * gain);
+    syllable.samples.resize(syllable.samples.size() + pad, 0.0F);
+    // The marks from the first grain that reaches the sound to the loop's end.
+    std::size_t first = 0;
+    while (marks[first].position + p <= begin)
+        ++first;
+    const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(pad) - begin;
+    for (std::size_t k = first; k <= loop.last; ++k)
+        syllable.marks.push_back({static_cast<std::int32_t>(marks[k].position + shift), marks[k].voiced});
+    syllable.loopFirst = std::max(loop.first, first) - first;
+    syllable.loopLast = loop.last - first;
+    syllable.grainAutocorrelation = autocorrelation(grain(syllable.samples, syllable.marks[syllable.loopLast].position, period));
+    syllable.samples.shrink_to_fit();
+    syllable.marks.shrink_to_fit();
+    return syllable;
+}
+
+}  // namespace pomelux
