@@ -18,7 +18,7 @@ constexpr std::size_t kSilenceStateFrames = 1;
 // The vowel's steady states (all but its first and its last two, where an utterance-final vowel
 // falls silent and loses its voicing) are stretched to at least this many frames: the first half
 // for the glide from the consonant, the second half held still for the sustain loop.
-constexpr std::size_t kSteadyFrames = 24;
+constexpr std::size_t kSteadyFrames = 18;
 constexpr std::size_t kFallingStates = 2;
 // The fall is never sung: a frame of each of its states is enough for the parameter generation
 // to end the vowel.

@@ -10,9 +10,9 @@ namespace pomelux {
 
 namespace {
 
-// A held note sings back and forth over this many periods of the held vowel; they are alike, so
-// a few are enough.
-constexpr std::size_t kLoopPeriods = 4;
+// A held note sings back and forth over this many periods of the held vowel: they are alike, so
+// two are enough.
+constexpr std::size_t kLoopPeriods = 2;
 // The filter still rings with what came before the hold for a little while.
 constexpr double kSettling = 0.002;
 // Every syllable's vowel is brought to this RMS level, so that velocity alone sets loudness.

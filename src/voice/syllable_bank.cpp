@@ -16,8 +16,9 @@ namespace pomelux {
 
 namespace {
 
-// The flat pitch of the recordings: low in the voice's own range and below every note sung, so
-// that the grains are long and the voice only ever shifts up, where overlap-add is at its best.
+// The flat pitch of the recordings: low in the voice's own range and below C3, the lowest note
+// the module is played at, so that the grains are long and the voice shifts up, where
+// overlap-add is at its best.
 constexpr double kFlatPitch = 125.0;
 // One engine per thread, each with its own copy of the model; two cores are what the program
 // can count on.

@@ -1,0 +1,84 @@
+#include "voice/pitch_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace pomelux {
+namespace {
+
+constexpr std::size_t kFrame = 240;
+constexpr std::size_t kPeriod = 384;
+
+// Noise where unvoiced; where voiced, a ringing pulse response every period from `firstPulse`.
+struct Recording {
+    std::vector<float> samples;
+    std::vector<bool> voicedFrames;
+};
+
+Recording recording(const std::vector<bool>& voicedFrames, std::size_t firstPulse)
+{
+    Recording r{std::vector<float>(voicedFrames.size() * kFrame, 0.0F), voicedFrames};
+    std::srand(7);
+    for (std::size_t k = 0; k < r.samples.size(); ++k) {
+        if (!voicedFrames[k / kFrame])
+            r.samples[k] = 0.02F * (float(std::rand()) / float(RAND_MAX) - 0.5F);
+    }
+    for (std::size_t pulse = firstPulse; pulse < r.samples.size(); pulse += kPeriod) {
+        if (!voicedFrames[pulse / kFrame])
+            continue;
+        for (std::size_t k = 0; k < 200 && pulse + k < r.samples.size(); ++k)
+            r.samples[pulse + k] += static_cast<float>(std::exp(-double(k) / 30) * std::cos(double(k) / 4));
+    }
+    return r;
+}
+
+std::vector<bool> frames(std::size_t unvoiced, std::size_t voiced, std::size_t unvoicedAfter)
+{
+    std::vector<bool> flags(unvoiced, false);
+    flags.insert(flags.end(), voiced, true);
+    flags.insert(flags.end(), unvoicedAfter, false);
+    return flags;
+}
+
+TEST(PitchMarks, OnEveryPulseWhereVoicedAndOnAJoiningGridWhereNot)
+{
+    const struct {
+        std::vector<bool> voicedFrames;
+        std::size_t firstPulse;
+    } cases[] = {
+        {frames(10, 20, 0), 2417},  // an unvoiced consonant, then the vowel to the end
+        {frames(0, 24, 0), 101},    // voiced throughout
+        {frames(4, 8, 3), 1100},    // voiced in the middle only
+    };
+    for (const auto& c : cases) {
+        const Recording r = recording(c.voicedFrames, c.firstPulse);
+        const auto marks = pitchMarks(r.samples, r.voicedFrames, kFrame, kPeriod);
+        ASSERT_GE(marks.size(), 2u);
+        EXPECT_LE(marks.front().position, 0);
+        EXPECT_GE(marks.back().position, static_cast<std::int32_t>(r.samples.size()) - 1);
+        std::size_t voiced = 0;
+        for (std::size_t k = 0; k < marks.size(); ++k) {
+            const auto position = marks[k].position;
+            const bool inVoicedFrame = position >= 0 && static_cast<std::size_t>(position) < r.samples.size() &&
+                                       c.voicedFrames[static_cast<std::size_t>(position) / kFrame];
+            EXPECT_EQ(marks[k].voiced, inVoicedFrame) << position;
+            if (marks[k].voiced) {
+                ++voiced;
+                // On the pulse, give or take the energy's own spread after it.
+                const auto offset = (position - static_cast<std::int32_t>(c.firstPulse)) % static_cast<std::int32_t>(kPeriod);
+                EXPECT_LE(std::min(offset, static_cast<std::int32_t>(kPeriod) - offset), 24) << position;
+            }
+            if (k > 0) {
+                EXPECT_GE(marks[k].position - marks[k - 1].position, static_cast<std::int32_t>(kPeriod / 2));
+                EXPECT_LE(marks[k].position - marks[k - 1].position, static_cast<std::int32_t>(3 * kPeriod / 2));
+            }
+        }
+        EXPECT_GT(voiced, 3u);
+    }
+}
+
+}  // namespace
+}  // namespace pomelux
