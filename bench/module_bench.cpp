@@ -17,6 +17,7 @@
 #include "support/pitch_estimate.h"
 #include "voice/syllable_bank.h"
 #include "voice/voice_model.h"
+#include "wav_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -219,30 +220,6 @@ int renderCost(std::size_t buffers)
     return 0;
 }
 
-void writeWav(const std::string& path, const std::vector<float>& samples)
-{
-    std::ofstream out(path, std::ios::binary);
-    auto put = [&](std::uint32_t value, int bytes) {
-        for (int k = 0; k < bytes; ++k)
-            out.put(static_cast<char>((value >> (8 * k)) & 0xFF));
-    };
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    put(36 + dataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(1, 2);  // mono
-    put(static_cast<std::uint32_t>(kRate), 4);
-    put(static_cast<std::uint32_t>(kRate * 2), 4);
-    put(2, 2);
-    put(16, 2);
-    out.write("data", 4);
-    put(dataBytes, 4);
-    for (float s : samples)
-        put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0F, 1.0F) * 32767))), 2);
-}
-
 // か さ ら at C4, D4, E4, each lyric 100 ms before its note and each note held 400 ms, as the
 // read-aloud sends them.
 void writePitch(const std::string& path, const std::vector<float>& samples)
@@ -287,7 +264,8 @@ int kasara(const std::string& path, const std::string& pitchPath)
         module.send(shortMessage(0xB0, 0x7B));
     }
     renderMs(300);
-    writeWav(path, mono);
+    if (!bench::writeWav(path, kRate, 1, mono))
+        return 1;
     writePitch(pitchPath, mono);
     std::printf("wrote %s (%.2f s) and %s\n", path.c_str(), double(mono.size()) / kRate, pitchPath.c_str());
     return 0;

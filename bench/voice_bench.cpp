@@ -11,6 +11,7 @@
 #include "voice/singing_voice.h"
 #include "voice/syllable_bank.h"
 #include "voice/voice_model.h"
+#include "wav_file.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,30 +103,6 @@ void timeMix(const std::shared_ptr<const SyllableBank>& bank)
                 quantile(empty, 0.5), quantile(empty, 0.99), quantile(empty, 1.0));
 }
 
-void writeWav(const std::string& path, const std::vector<float>& left, const std::vector<float>& right)
-{
-    std::ofstream file(path, std::ios::binary);
-    auto u32 = [&file](std::uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&file](std::uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(4 * left.size());
-    file.write("RIFF", 4);
-    u32(36 + bytes);
-    file.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(static_cast<std::uint32_t>(kRate));
-    u32(static_cast<std::uint32_t>(kRate) * 4);
-    u16(4);
-    u16(16);
-    file.write("data", 4);
-    u32(bytes);
-    for (std::size_t k = 0; k < left.size(); ++k) {
-        for (float sample : {left[k], right[k]})
-            u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(sample, -1.0F, 1.0F) * 32767)));
-    }
-}
-
 int sing(const std::shared_ptr<const SyllableBank>& bank, const std::string& path)
 {
     SingingVoice voice(bank, kRate);
@@ -147,7 +123,11 @@ int sing(const std::shared_ptr<const SyllableBank>& bank, const std::string& pat
         run(0.1);
     }
     run(0.3);
-    writeWav(path, left, right);
+    std::vector<float> frames;
+    for (std::size_t k = 0; k < left.size(); ++k)
+        frames.insert(frames.end(), {left[k], right[k]});
+    if (!bench::writeWav(path, kRate, 2, frames))
+        return 1;
     std::printf("wrote %s: か さ ら at C4 D4 E4, %.2f s at %.0f Hz\n", path.c_str(), double(left.size()) / kRate, kRate);
     return 0;
 }
