@@ -14,6 +14,7 @@
 #include "devices/builtin_module.h"
 #include "devices/module_synth.h"
 #include "midi/lyric_message.h"
+#include "support/offline_module.h"
 #include "support/pitch_estimate.h"
 #include "voice/syllable_bank.h"
 #include "voice/voice_model.h"
@@ -222,12 +223,12 @@ int renderCost(std::size_t buffers)
 
 // か さ ら at C4, D4, E4, each lyric 100 ms before its note and each note held 400 ms, as the
 // read-aloud sends them.
-void writePitch(const std::string& path, const std::vector<float>& samples)
+void writePitch(const std::string& path, std::span<const float> samples)
 {
     std::ofstream out(path);
     const auto window = static_cast<std::size_t>(0.04 * kRate), hop = static_cast<std::size_t>(0.01 * kRate);
     for (std::size_t at = 0; at + window <= samples.size(); at += hop) {
-        const auto hz = test::estimatePitch(std::span(samples).subspan(at, window), kRate, 100, 600);
+        const auto hz = test::estimatePitch(samples.subspan(at, window), kRate, 100, 600);
         out << double(at + window / 2) / kRate << ' ';
         if (hz)
             out << *hz << '\n';
@@ -238,32 +239,22 @@ void writePitch(const std::string& path, const std::vector<float>& samples)
 
 int kasara(const std::string& path, const std::string& pitchPath)
 {
-    Offline module;
     auto bank = renderBank();
     if (!bank)
         return 1;
-    module.synth.giveVoice(std::move(bank));
+    test::OfflineModule module(std::move(bank));
     const struct {
         std::uint8_t code;
         int note;
     } syllables[] = {{0x05, 60}, {0x15, 62}, {0x6F, 64}};
-    std::vector<float> left(kFrames), right(kFrames), mono;
-    auto renderMs = [&](double ms) {
-        for (double done = 0; done < ms; done += 1000.0 * kFrames / kRate) {
-            module.render(left.data(), right.data());
-            for (std::size_t k = 0; k < kFrames; ++k)
-                mono.push_back(0.5F * (left[k] + right[k]));
-        }
-    };
-    renderMs(100);
+    double at = 100;
     for (const auto& s : syllables) {
-        module.send(lyric(s.code));
-        renderMs(100);
-        module.send(shortMessage(0x90, s.note, 100));
-        renderMs(400);
-        module.send(shortMessage(0xB0, 0x7B));
+        module.send(lyric(s.code), at);
+        module.send(shortMessage(0x90, s.note, 100), at + 100);
+        module.send(shortMessage(0xB0, 0x7B), at + 500);
+        at += 500;
     }
-    renderMs(300);
+    const std::span<const float> mono = module.between(0, at + 300);
     if (!bench::writeWav(path, kRate, 1, mono))
         return 1;
     writePitch(pitchPath, mono);

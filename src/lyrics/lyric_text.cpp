@@ -207,14 +207,6 @@ std::vector<Unit> toUnits(std::string_view utf8)
     return units;
 }
 
-std::optional<KanaKey> keyOf(std::string_view kana)
-{
-    const auto found = std::ranges::find(KanaTable, kana, &KanaKey::kana);
-    if (found == KanaTable.end())
-        return std::nullopt;
-    return *found;
-}
-
 }  // namespace
 
 LyricSplit splitLyrics(std::string_view utf8)
@@ -233,13 +225,13 @@ LyricSplit splitLyrics(std::string_view utf8)
         }
         const std::string one = encode(units[i].kana);
         if (i + 1 < units.size() && units[i + 1].kana != kNoKana) {
-            if (const auto key = keyOf(one + encode(units[i + 1].kana))) {
+            if (const auto key = kanaByText(one + encode(units[i + 1].kana))) {
                 split.syllables.push_back(*key);
                 i += 2;
                 continue;
             }
         }
-        if (const auto key = keyOf(one))
+        if (const auto key = kanaByText(one))
             split.syllables.push_back(*key);
         else
             refuse(units[i].typed);

@@ -139,13 +139,21 @@ const std::array<KanaKey, kKanaCount> KanaTable{{
     {0x7F, "ん", 46, P, 9, 4},
 }};
 
-std::optional<KanaKey> kanaByButton(int number)
+namespace {
+
+template <typename Value, typename Field>
+std::optional<KanaKey> keyWith(const Value& value, Field field)
 {
-    const auto it = std::find_if(KanaTable.begin(), KanaTable.end(),
-                                 [number](const KanaKey& key) { return key.button == number; });
+    const auto it = std::ranges::find(KanaTable, value, field);
     if (it == KanaTable.end())
         return std::nullopt;
     return *it;
 }
+
+}  // namespace
+
+std::optional<KanaKey> kanaByButton(int number) { return keyWith(number, &KanaKey::button); }
+
+std::optional<KanaKey> kanaByText(std::string_view kana) { return keyWith(kana, &KanaKey::kana); }
 
 }  // namespace pomelux

@@ -28,4 +28,7 @@ extern const std::array<KanaKey, kKanaCount> KanaTable;
 /// The key of button `Button<number>`, if there is one.
 std::optional<KanaKey> kanaByButton(int number);
 
+/// The key whose caption is `kana` ("か", "きゃ"), if there is one.
+std::optional<KanaKey> kanaByText(std::string_view kana);
+
 }  // namespace pomelux

@@ -29,20 +29,15 @@ void PerformanceMarks::setShown(bool shown)
     m_shown = shown;
 }
 
-void PerformanceMarks::syllableSung(int slot)
-{
-    if (!m_shown)
-        return;
-    m_pending = {0, slot};
-    m_sinceReport.start();
-    m_showTimer.start();
-}
+void PerformanceMarks::syllableSung(int slot) { showSoon({0, slot}); }
 
-void PerformanceMarks::phraseSyllableSung(int phrase, int record)
+void PerformanceMarks::phraseSyllableSung(int phrase, int record) { showSoon({phrase, record}); }
+
+void PerformanceMarks::showSoon(const Report& report)
 {
     if (!m_shown)
         return;
-    m_pending = {phrase, record};
+    m_pending = report;
     m_sinceReport.start();
     m_showTimer.start();
 }

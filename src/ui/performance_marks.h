@@ -50,6 +50,7 @@ private:
         int index = 0;
     };
 
+    void showSoon(const Report& report);
     void showWhenAllowed();
     void show(const Report& report);
 

@@ -28,11 +28,19 @@ inline std::optional<std::size_t> firstSound(std::span<const float> samples, flo
     return static_cast<std::size_t>(found - samples.begin());
 }
 
-/// The magnitudes of the first `count` harmonics of `f0` (Goertzel, Hann window), scaled to a
-/// unit vector: the shape of the spectrum whatever the loudness.
-inline std::vector<double> harmonicShape(std::span<const float> samples, double f0, double sampleRate, int count = 10)
+/// The largest magnitude among `samples`.
+inline double peak(std::span<const float> samples)
 {
-    std::vector<double> shape;
+    double most = 0;
+    for (float s : samples)
+        most = std::max(most, double(std::abs(s)));
+    return most;
+}
+
+/// The magnitudes of the first `count` harmonics of `f0`, by a Hann-windowed DFT at each one.
+inline std::vector<double> harmonicMagnitudes(std::span<const float> samples, double f0, double sampleRate, int count)
+{
+    std::vector<double> magnitudes;
     const auto n = static_cast<double>(samples.size());
     for (int h = 1; h <= count; ++h) {
         const double w = 2 * std::numbers::pi * f0 * h / sampleRate;
@@ -42,8 +50,16 @@ inline std::vector<double> harmonicShape(std::span<const float> samples, double 
             re += hann * samples[k] * std::cos(w * double(k));
             im -= hann * samples[k] * std::sin(w * double(k));
         }
-        shape.push_back(std::hypot(re, im));
+        magnitudes.push_back(std::hypot(re, im));
     }
+    return magnitudes;
+}
+
+/// The magnitudes of the first `count` harmonics of `f0` scaled to a unit vector: the shape of
+/// the spectrum whatever the loudness.
+inline std::vector<double> harmonicShape(std::span<const float> samples, double f0, double sampleRate, int count = 10)
+{
+    std::vector<double> shape = harmonicMagnitudes(samples, f0, sampleRate, count);
     double norm = 0;
     for (double m : shape)
         norm += m * m;

@@ -1,4 +1,5 @@
 #include "score/kana_table.h"
+#include "support/audio_measures.h"
 #include "support/pitch_estimate.h"
 #include "voice/singing_voice.h"
 #include "voice/syllable_bank.h"
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,14 +22,13 @@ namespace {
 using test::centsBetween;
 using test::estimatePitch;
 using test::noteFrequency;
+using test::peak;
+using test::rms;
 
 constexpr int C3 = 48, C4 = 60, D4 = 62, E4 = 64, C5 = 72;
 constexpr std::uint8_t kKa = 0x05, kKi = 0x06, kSa = 0x15;
 
-std::uint8_t codeOf(std::string_view kana)
-{
-    return std::find_if(KanaTable.begin(), KanaTable.end(), [kana](const KanaKey& key) { return key.kana == kana; })->code;
-}
+std::uint8_t codeOf(std::string_view kana) { return kanaByText(kana)->code; }
 
 /// What the voice adds over `seconds`, in the buffers the audio thread would hand it; the
 /// right channel is checked to be the left.
@@ -51,22 +50,6 @@ std::span<const float> window(const std::vector<float>& samples, double from, do
                                                     static_cast<std::size_t>(seconds * sampleRate));
 }
 
-double rms(std::span<const float> samples)
-{
-    double sum = 0;
-    for (float s : samples)
-        sum += double(s) * s;
-    return std::sqrt(sum / double(samples.size()));
-}
-
-double peak(std::span<const float> samples)
-{
-    double most = 0;
-    for (float s : samples)
-        most = std::max(most, double(std::abs(s)));
-    return most;
-}
-
 /// The largest step from one sample to the next: a click is a step far larger than the voice's
 /// own waveform takes.
 double largestStep(std::span<const float> samples)
@@ -77,22 +60,13 @@ double largestStep(std::span<const float> samples)
     return most;
 }
 
-/// The level in dB of the first `count` harmonics of `f0`, by a Hann-windowed DFT at each one:
-/// the spectral envelope the vowel's formants shape.
+/// The level in dB of the first `count` harmonics of `f0`: the spectral envelope the vowel's
+/// formants shape.
 std::vector<double> harmonicLevels(std::span<const float> samples, double f0, int count, double sampleRate = 48000)
 {
     std::vector<double> levels;
-    const auto n = double(samples.size());
-    for (int h = 1; h <= count; ++h) {
-        double re = 0, im = 0;
-        for (std::size_t k = 0; k < samples.size(); ++k) {
-            const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(k) / n);
-            const double phase = 2 * std::numbers::pi * h * f0 * double(k) / sampleRate;
-            re += w * samples[k] * std::cos(phase);
-            im -= w * samples[k] * std::sin(phase);
-        }
-        levels.push_back(10 * std::log10(re * re + im * im + 1e-20));
-    }
+    for (double magnitude : test::harmonicMagnitudes(samples, f0, sampleRate, count))
+        levels.push_back(10 * std::log10(magnitude * magnitude + 1e-20));
     return levels;
 }
 
