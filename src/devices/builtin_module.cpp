@@ -28,11 +28,13 @@ bool BuiltinModule::open(const std::string& portName)
     close();
     m_failure.reset();
     // Either name: the voice may have turned out missing since the list was made.
-    if (portName != kName && portName != kVoicelessName)
+    if (portName != kName && portName != kVoicelessName) {
+        m_failure = OpenFailure{.cause = "not the built-in module's port"};
         return false;
+    }
     m_output = AudioOutput::open(m_drivers);
     if (!m_output) {
-        m_failure = kNoAudioText;
+        m_failure = OpenFailure{kNoAudioText, "no audio output (JACK, PulseAudio, ALSA) could be opened"};
         return false;
     }
     m_synth = std::make_unique<ModuleSynth>(m_output->sampleRate(), kSoundFont);

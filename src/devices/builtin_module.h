@@ -39,7 +39,7 @@ public:
     bool openVirtual() override;
     void close() override;
     void send(std::span<const std::uint8_t> bytes) override;
-    std::optional<std::string> openFailure() const override { return m_failure; }
+    std::optional<OpenFailure> openFailure() const override { return m_failure; }
 
     /// The open module's sound, for tests that look inside; null while closed.
     const ModuleSynth* synth() const { return m_synth.get(); }
@@ -51,7 +51,7 @@ private:
 
     std::shared_ptr<VoiceBankLoader> m_voice;
     std::vector<AudioDriver> m_drivers;
-    std::optional<std::string> m_failure;
+    std::optional<OpenFailure> m_failure;
     std::unique_ptr<ModuleSynth> m_synth;
     std::unique_ptr<AudioOutput> m_output;  // after the synth: stopped before the synth goes
 };

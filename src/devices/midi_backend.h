@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/midi_out.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,8 +25,10 @@ public:
     virtual void close() = 0;
     /// Sends one complete message; never blocks, and drops what cannot go.
     virtual void send(std::span<const std::uint8_t> bytes) = 0;
-    /// Why the last open failed, in words for the user, when the backend has something to say.
-    virtual std::optional<std::string> openFailure() const { return std::nullopt; }
+    /// Why the last open failed, when the backend knows (the port's name is added by the caller).
+    virtual std::optional<OpenFailure> openFailure() const { return std::nullopt; }
+    /// Whether the open port has gone (its system shut it down); false while nothing is open.
+    virtual bool connectionLost() const { return false; }
 };
 
 }  // namespace pomelux

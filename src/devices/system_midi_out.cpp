@@ -5,6 +5,7 @@
 #include "devices/jack_midi_out.h"
 #include "midi/short_message.h"
 
+#include <algorithm>
 #include <array>
 
 namespace pomelux {
@@ -38,6 +39,8 @@ std::vector<std::string> SystemMidiOut::portNames()
             m_ports.push_back({backend.get(), std::move(name)});
         }
     }
+    if (m_open && m_openName && std::ranges::find(names, *m_openName) == names.end())
+        m_openPortUnlisted = true;
     return names;
 }
 
@@ -51,24 +54,40 @@ void SystemMidiOut::open(int index)
                 return;
             }
         }
+        fail("Pomelux", OpenFailure{.cause = "no MIDI system could open a port of ours"});
         return;
     }
-    if (index < 0 || static_cast<std::size_t>(index) >= m_ports.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= m_ports.size()) {
+        fail("port " + std::to_string(index), OpenFailure{.cause = "not in the last list of ports"});
         return;
+    }
     // The backend finds the port again by name: another program may have come or gone since the
     // list was made, and the numbering moves with it.
     const Port& port = m_ports[static_cast<std::size_t>(index)];
-    if (port.backend->open(port.name))
+    if (port.backend->open(port.name)) {
         m_open = port.backend;
-    else
-        m_openFailure = port.backend->openFailure();
+        m_openName = port.name;
+    } else {
+        fail(port.name, port.backend->openFailure());
+    }
 }
+
+void SystemMidiOut::fail(const std::string& portName, std::optional<OpenFailure> failure)
+{
+    OpenFailure said = failure.value_or(OpenFailure{.cause = "the port could not be opened"});
+    said.cause = portName + ": " + said.cause;
+    m_openFailure = std::move(said);
+}
+
+bool SystemMidiOut::connectionLost() const { return m_open && (m_openPortUnlisted || m_open->connectionLost()); }
 
 void SystemMidiOut::close()
 {
     if (m_open)
         m_open->close();
     m_open = nullptr;
+    m_openName.reset();
+    m_openPortUnlisted = false;
     m_openFailure.reset();
 }
 

@@ -10,9 +10,9 @@
 namespace pomelux {
 
 /// The program's MidiOut: the ports of the ALSA sequencer, then those of the JACK server, then
-/// the built-in module, each opened through its own backend. A port that fails to open, or whose
-/// system went away, leaves every send silently lost; only a backend that has words for its
-/// failure (the module without audio output) says why, through openFailure().
+/// the built-in module, each opened through its own backend. A port that fails to open leaves
+/// every send lost and says why through openFailure(); a port that goes away while open (its
+/// server shut it down, or it is no longer listed) is reported by connectionLost().
 class SystemMidiOut : public MidiOut {
 public:
     /// ALSA, then JACK, then the built-in module.
@@ -27,7 +27,8 @@ public:
     void reset() override;
     void sendShort(std::uint32_t packed) override;
     void sendSysEx(std::span<const std::uint8_t> bytes) override;
-    std::optional<std::string> openFailure() const override { return m_openFailure; }
+    std::optional<OpenFailure> openFailure() const override { return m_openFailure; }
+    bool connectionLost() const override;
 
 private:
     struct Port {
@@ -37,8 +38,12 @@ private:
 
     std::vector<std::unique_ptr<MidiBackend>> m_backends;
     std::vector<Port> m_ports;
+    void fail(const std::string& portName, std::optional<OpenFailure> failure);
+
     MidiBackend* m_open = nullptr;
-    std::optional<std::string> m_openFailure;
+    std::optional<std::string> m_openName;  // the open device port's name; none for the virtual port
+    bool m_openPortUnlisted = false;        // a listing since the open no longer held it
+    std::optional<OpenFailure> m_openFailure;
 };
 
 }  // namespace pomelux

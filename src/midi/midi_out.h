@@ -4,9 +4,19 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pomelux {
+
+/// Why an open failed: the words the user sees, and the cause, which goes to stderr.
+struct OpenFailure {
+    static constexpr std::string_view kCannotConnect = "接続できません";
+
+    std::string text{kCannotConnect};
+    std::string cause;
+    bool operator==(const OpenFailure&) const = default;
+};
 
 /// A MIDI output device. Results are never reported: with no open port every call is a no-op.
 class MidiOut {
@@ -26,9 +36,11 @@ public:
     virtual void sendShort(std::uint32_t packed) = 0;
     virtual void sendSysEx(std::span<const std::uint8_t> bytes) = 0;
 
-    /// Why the last open failed, in words for the user; nothing when it opened, or failed
-    /// without a word (a device that has gone is silent, as before).
-    virtual std::optional<std::string> openFailure() const { return std::nullopt; }
+    /// Why the last open failed; nothing when it opened (or nothing was asked since the last close).
+    virtual std::optional<OpenFailure> openFailure() const { return std::nullopt; }
+    /// Whether the open port has gone since it opened (its server shut it down, it vanished from
+    /// the system); false while nothing is open.
+    virtual bool connectionLost() const { return false; }
 };
 
 }  // namespace pomelux

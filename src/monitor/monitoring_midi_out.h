@@ -23,7 +23,8 @@ public:
     void reset() override;
     void sendShort(std::uint32_t packed) override;
     void sendSysEx(std::span<const std::uint8_t> bytes) override;
-    std::optional<std::string> openFailure() const override { return m_inner.openFailure(); }
+    std::optional<OpenFailure> openFailure() const override { return m_inner.openFailure(); }
+    bool connectionLost() const override { return m_inner.connectionLost(); }
 
 private:
     void record(MonitorEntry::Kind kind, std::span<const std::uint8_t> bytes, int port = 0);

@@ -130,8 +130,8 @@ void Session::connectPort()
         for (const BarReset& reset : kConnectResets)
             m_controls.sound.setPosition(reset.bar, reset.position);
         // The bars are back at their start either way: they show what the next port will get.
-        if (const std::optional<std::string> failure = m_link.out().openFailure())
-            m_controls.errors.reportError(std::runtime_error(*failure), *failure);
+        if (const std::optional<OpenFailure> failure = m_link.out().openFailure())
+            m_controls.errors.reportError(std::runtime_error(failure->cause), failure->text);
     });
 }
 

@@ -184,7 +184,7 @@ TEST_F(MonitoredSessionTest, WithNoPortOpenItShowsWhatWouldHaveBeenSent)
 // come through it to the error box.
 TEST_F(MonitoredSessionTest, AnOpenFailureReachesTheSessionThroughTheMonitor)
 {
-    midi.failingOpens = "音声出力を開けません";
+    midi.failingOpens = OpenFailure{"音声出力を開けません", "no audio output"};
     monitoredSession.connectPort();
     EXPECT_THAT(errors.texts, ::testing::ElementsAre("音声出力を開けません"));
 }

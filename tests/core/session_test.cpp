@@ -51,7 +51,7 @@ TEST_F(SessionTest, ConnectOpensTheChosenPortAndZeroesItsEffectsAfterItSettled)
 // shows those words, the bars still go back to their start, and what is sent later goes nowhere.
 TEST_F(SessionTest, AConnectThatCannotOpenReportsTheOutputsOwnWords)
 {
-    midi.failingOpens = "音声出力を開けません";
+    midi.failingOpens = OpenFailure{"音声出力を開けません", "no audio output"};
     sound.setPosition(SoundBar::Reverb, 50);
     session.connectPort();
     EXPECT_THAT(errors.texts, ElementsAre("音声出力を開けません"));

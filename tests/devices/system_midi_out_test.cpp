@@ -53,11 +53,11 @@ public:
         m_log.push_back(m_name + " send " + hexBytes({bytes.begin(), bytes.end()}));
     }
 
-    std::optional<std::string> openFailure() const override { return failure; }
+    std::optional<OpenFailure> openFailure() const override { return failure; }
 
     std::set<std::string> opens;
     bool opensVirtual = true;
-    std::optional<std::string> failure;  // what a failed open says
+    std::optional<OpenFailure> failure;  // what a failed open says
 
 private:
     std::string m_name;
@@ -134,9 +134,9 @@ TEST_F(SystemMidiOutTest, AFailedOpenGivesTheBackendsReasonUntilTheNextOpenOrClo
 {
     out->portNames();
     jack->opens.clear();
-    jack->failure = "音声出力を開けません";
+    jack->failure = OpenFailure{"音声出力を開けません", "no audio output"};
     out->open(2);
-    EXPECT_EQ(out->openFailure(), "音声出力を開けません");
+    EXPECT_EQ(out->openFailure(), (OpenFailure{"音声出力を開けません", "j0: no audio output"}));
     out->open(0);
     EXPECT_EQ(out->openFailure(), std::nullopt) << "an open that worked";
     out->open(2);
@@ -144,7 +144,10 @@ TEST_F(SystemMidiOutTest, AFailedOpenGivesTheBackendsReasonUntilTheNextOpenOrClo
     EXPECT_EQ(out->openFailure(), std::nullopt);
     alsa->opens.clear();
     out->open(0);
-    EXPECT_EQ(out->openFailure(), std::nullopt) << "a backend without words fails silently";
+    EXPECT_EQ(out->openFailure(), (OpenFailure{"接続できません", "a0: the port could not be opened"}))
+        << "a backend without words of its own: the port's name and the plain failure";
+    out->open(7);
+    EXPECT_EQ(out->openFailure()->text, "接続できません") << "a port no longer in the list";
 }
 
 // The list the user sees: the devices, then the built-in module (the window adds the virtual

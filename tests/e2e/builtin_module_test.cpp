@@ -251,7 +251,8 @@ TEST_F(BuiltinModuleOnJack, AHungServerIsPassedOverAndTheConnectSaysThereIsNoOut
         out->open(0);
     }
     server->resume();
-    EXPECT_EQ(out->openFailure(), std::optional<std::string>(BuiltinModule::kNoAudioText));
+    ASSERT_TRUE(out->openFailure());
+    EXPECT_EQ(out->openFailure()->text, BuiltinModule::kNoAudioText);
 }
 
 // The module's stream dies with its server; listing the ports (which the window does every two

@@ -26,14 +26,19 @@ std::string lyric(std::uint8_t phonemeCode)
 void RecordingMidiOut::open(int index)
 {
     portCalls.push_back("open " + std::to_string(index));
+    lost = false;
+    const bool listed = index == -1 || (index >= 0 && static_cast<std::size_t>(index) < ports.size());
     m_openFailure = failingOpens;
-    isOpen = !failingOpens && (index == -1 || (index >= 0 && static_cast<std::size_t>(index) < ports.size()));
+    if (!listed && !m_openFailure)
+        m_openFailure = OpenFailure{.cause = "port " + std::to_string(index) + ": not in the list"};
+    isOpen = !m_openFailure;
 }
 
 void RecordingMidiOut::close()
 {
     portCalls.push_back("close");
     isOpen = false;
+    m_openFailure.reset();
 }
 
 void RecordingMidiOut::reset() { portCalls.push_back("reset"); }

@@ -29,7 +29,8 @@ public:
     void reset() override;
     void sendShort(std::uint32_t packed) override;
     void sendSysEx(std::span<const std::uint8_t> bytes) override;
-    std::optional<std::string> openFailure() const override { return m_openFailure; }
+    std::optional<OpenFailure> openFailure() const override { return m_openFailure; }
+    bool connectionLost() const override { return isOpen && lost; }
 
     /// The message texts alone, in order.
     std::vector<std::string> sent() const;
@@ -41,12 +42,14 @@ public:
     std::vector<std::string> portCalls;  // "open 0", "reset", "close"
     bool isOpen = false;
     /// When set, every open fails and gives this as its reason, as an output that cannot start.
-    std::optional<std::string> failingOpens;
+    std::optional<OpenFailure> failingOpens;
+    /// The open port has gone, as a device unplugged or a server shut down.
+    bool lost = false;
 
 private:
     void record(std::string bytes);
     std::function<double()> m_clock;
-    std::optional<std::string> m_openFailure;
+    std::optional<OpenFailure> m_openFailure;
 };
 
 /// "F0 43 79" for those bytes.
