@@ -27,14 +27,17 @@ void MidiLink::writeLyric(std::uint8_t phonemeCode)
     std::copy(message.begin(), message.end(), m_sysExBuffer.begin());
 }
 
-void MidiLink::connect(int port)
+bool MidiLink::connect(int port)
 {
     disconnect();
     m_out.open(port);
+    if (m_out.openFailure())
+        return false;
     m_pacer.wait(kConnectSettleMs);
     m_out.sendShort(packShort(0xB0, 91, 0));  // reverb send
     m_out.sendShort(packShort(0xB0, 93, 0));  // chorus send
     m_out.sendShort(packShort(0xB0, 1, 0));   // modulation
+    return true;
 }
 
 void MidiLink::disconnect()

@@ -36,8 +36,8 @@ public:
     std::uint64_t lyricsSent() const { return m_lyricsSent; }
 
     /// Resets and closes whatever was open, opens `port`, lets it settle and zeroes reverb,
-    /// chorus and modulation on channel 1.
-    void connect(int port);
+    /// chorus and modulation on channel 1. False, with nothing sent, when the port did not open.
+    bool connect(int port);
     /// Resets and closes the port; later sends go nowhere until the next connect.
     void disconnect();
 

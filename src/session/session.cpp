@@ -33,6 +33,7 @@ namespace {
 constexpr std::string_view kOverwriteQuestion = "上書きしますか？";
 constexpr std::string_view kWriteError = "書き込みエラー！";
 constexpr std::string_view kReadError = "読み込みエラー！";
+constexpr std::string_view kConnectionLost = "MIDIポートとの接続が切れました";
 
 }  // namespace
 
@@ -72,13 +73,57 @@ void Session::start()
     });
 }
 
-void Session::listPorts() { showPorts(m_link.out().portNames()); }
+void Session::listPorts()
+{
+    showPorts(m_link.out().portNames());
+    noticeLostConnection();
+}
 
 void Session::showPorts(std::vector<std::string> names)
 {
     m_deviceNames = names;
     names.emplace_back(kVirtualPortItem);
     m_controls.ports.setPortNames(names);
+    showChoice();
+}
+
+std::optional<int> Session::itemOf(const std::string& name) const
+{
+    if (name == kVirtualPortItem)
+        return static_cast<int>(m_deviceNames.size());
+    const auto found = std::ranges::find(m_deviceNames, name);
+    if (found == m_deviceNames.end())
+        return std::nullopt;
+    return static_cast<int>(found - m_deviceNames.begin());
+}
+
+// The choice is a name: the list may have moved under it, or lost it for a while.
+void Session::showChoice()
+{
+    if (!m_chosenPort)
+        return;
+    const std::optional<int> item = itemOf(*m_chosenPort);
+    if (item) {
+        m_controls.ports.selectPort(*item);
+        m_state.SelectedPort = deviceOfItem(*item);
+    } else {
+        m_controls.ports.showMissingChoice(*m_chosenPort);
+    }
+}
+
+int Session::deviceOfItem(int item) const
+{
+    constexpr int kVirtualPort = -1;
+    return item == static_cast<int>(m_deviceNames.size()) ? kVirtualPort : item;
+}
+
+void Session::noticeLostConnection()
+{
+    if (!m_connected || !m_link.out().connectionLost())
+        return;
+    disconnectPort();
+    const std::string name = m_chosenPort.value_or("the MIDI port");
+    m_controls.errors.reportError(std::runtime_error(name + ": the connection has gone"), kConnectionLost);
 }
 
 namespace {
@@ -92,8 +137,8 @@ void Session::chooseNewDevice(const std::vector<std::string>& before)
     for (std::size_t k = 0; k < m_deviceNames.size(); ++k) {
         const std::string& name = m_deviceNames[k];
         if (name.find(kDeviceName) != std::string::npos && std::ranges::find(before, name) == before.end()) {
-            m_controls.ports.selectPort(static_cast<int>(k));
             choosePort(static_cast<int>(k));
+            m_controls.ports.selectPort(static_cast<int>(k));
             return;
         }
     }
@@ -106,33 +151,55 @@ bool Session::pollPorts()
     bool changed = false;
     guarded([this, &changed] {
         std::vector<std::string> names = m_link.out().portNames();
-        if (names == m_deviceNames)
-            return;
-        const std::vector<std::string> before = m_deviceNames;
-        showPorts(std::move(names));
-        chooseNewDevice(before);
-        changed = true;
+        if (names != m_deviceNames) {
+            const std::vector<std::string> before = m_deviceNames;
+            showPorts(std::move(names));
+            chooseNewDevice(before);
+            changed = true;
+        }
+        noticeLostConnection();
     });
     return changed;
 }
 
 void Session::choosePort(int index)
 {
-    constexpr int kVirtualPort = -1;
-    m_state.SelectedPort = index == static_cast<int>(m_deviceNames.size()) ? kVirtualPort : index;
+    // No item selected is the list's own way of asking for the virtual port.
+    const bool listed = index >= 0 && index <= static_cast<int>(m_deviceNames.size());
+    const int item = listed ? index : static_cast<int>(m_deviceNames.size());
+    m_chosenPort = item == static_cast<int>(m_deviceNames.size()) ? std::string(kVirtualPortItem)
+                                                                  : m_deviceNames[static_cast<std::size_t>(item)];
+    m_state.SelectedPort = deviceOfItem(item);
 }
 
 void Session::connectPort()
 {
     guarded([this] {
-        m_connected = true;
-        m_link.connect(m_state.SelectedPort);
+        // Without a choice, the first port of the list as it is shown now.
+        if (!m_chosenPort) {
+            choosePort(0);
+            m_controls.ports.selectPort(0);
+        }
+        const std::optional<int> item = itemOf(*m_chosenPort);
+        if (!item) {
+            // Refused before anything is closed: the program stays as it was.
+            reportConnectFailure({.cause = *m_chosenPort + ": not among the ports now"});
+            return;
+        }
+        m_state.SelectedPort = deviceOfItem(*item);
+        m_connected = m_link.connect(m_state.SelectedPort);
+        if (!m_connected) {
+            reportConnectFailure(m_link.out().openFailure().value_or(OpenFailure{.cause = *m_chosenPort}));
+            return;
+        }
         for (const BarReset& reset : kConnectResets)
             m_controls.sound.setPosition(reset.bar, reset.position);
-        // The bars are back at their start either way: they show what the next port will get.
-        if (const std::optional<OpenFailure> failure = m_link.out().openFailure())
-            m_controls.errors.reportError(std::runtime_error(failure->cause), failure->text);
     });
+}
+
+void Session::reportConnectFailure(const OpenFailure& failure)
+{
+    m_controls.errors.reportError(std::runtime_error(failure.cause), failure.text);
 }
 
 void Session::disconnectPort()

@@ -3,6 +3,7 @@
 #include "bank/phrase_bank.h"
 #include "files/file_chooser.h"
 #include "midi/midi_link.h"
+#include "midi/midi_out.h"
 #include "perform/invoke_by_name.h"
 #include "perform/loop_locks.h"
 #include "piano/keyboard_piano.h"
@@ -41,19 +42,21 @@ public:
     /// sets the preview note and the reading mode.
     void start();
 
-    /// The port list's selection moved to `index` (−1: none); the last item, after the devices,
-    /// chooses the virtual port (−1).
+    /// The user chose item `index` of the port list (−1: none, which asks for the virtual port);
+    /// the choice is kept by the item's name while the list changes.
     void choosePort(int index);
-    /// Resets and closes whatever was open, opens the chosen port and zeroes its effects; then
-    /// moves the effect panel's bars back to their start, each bar that really moves sending its
-    /// message.
+    /// Resets and closes whatever was open, opens the chosen port (without a choice the list's
+    /// first item) and zeroes its effects; then moves the effect panel's bars back to their start,
+    /// each bar that really moves sending its message. A port that cannot be opened is reported
+    /// ("接続できません", the cause on stderr) and nothing more happens.
     void connectPort();
     void disconnectPort();
-    /// Lists the ports afresh, the virtual port last; the chosen index stays as it was.
+    /// Lists the ports afresh, the virtual port last; the chosen port stays chosen by its name.
     void refreshPorts();
     /// Plug and find, run every two seconds: while no command and no loop runs, lists the ports
     /// again when an output has appeared or vanished (as "更新" does), and when nothing is
-    /// connected chooses an NSX-39 port that has appeared. Returns whether the list changed.
+    /// connected chooses an NSX-39 port that has appeared. A connection that has gone is reported
+    /// once and closed. Returns whether the list changed.
     bool pollPorts();
 
     void pressKana(const KanaKey& key);
@@ -149,6 +152,15 @@ private:
     void showPorts(std::vector<std::string> names);
     /// Chooses the first NSX-39 port among the devices that `before` did not hold.
     void chooseNewDevice(const std::vector<std::string>& before);
+    /// The list's item of that name now (the virtual port's after the devices).
+    std::optional<int> itemOf(const std::string& name) const;
+    /// The device number that item `item` of the list opens (−1 for the virtual port).
+    int deviceOfItem(int item) const;
+    /// Selects the chosen port in the list, or shows that it is not there now.
+    void showChoice();
+    /// A connection whose port has gone is closed and reported once.
+    void noticeLostConnection();
+    void reportConnectFailure(const OpenFailure& failure);
     /// A loop with `loop`'s buttons locked; after it, however it ended, the buttons come back and
     /// the serial port closes, and only then is a failure reported.
     void performLocked(Loop loop, const std::function<void()>& perform);
@@ -171,6 +183,7 @@ private:
     int m_runningCommands = 0;  // guarded blocks under way: a wait inside one lets timers run
     bool m_connected = false;   // a port was opened and not closed since
     std::vector<std::string> m_deviceNames;  // as the port list shows them, before its last item
+    std::optional<std::string> m_chosenPort;  // the chosen item's name; none until one is chosen
     KeyboardPiano m_piano{m_state, m_link, m_controls.voice, m_controls.piano};
 };
 

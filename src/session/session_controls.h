@@ -34,6 +34,8 @@ public:
     virtual void setPortNames(const std::vector<std::string>& names) = 0;
     /// Shows item `index` as selected, without running the list's change handler.
     virtual void selectPort(int index) = 0;
+    /// Shows no item selected, and that the chosen port `name` is not among the ports now.
+    virtual void showMissingChoice(const std::string& name) = 0;
 };
 
 /// Where a command that failed says so: the user sees the command's failure text.

@@ -22,6 +22,7 @@ namespace pomelux {
 
 void PortPanelView::setPortNames(const std::vector<std::string>& names) { m_panel.setPortNames(names); }
 void PortPanelView::selectPort(int index) { m_panel.selectPort(index); }
+void PortPanelView::showMissingChoice(const std::string& name) { m_panel.showMissingChoice(name); }
 
 void KanaPanelView::showScore(const std::string& text) { m_panel.showScore(text); }
 void KanaPanelView::selectInScore(int start, int length) { m_panel.selectInScore(start, length); }

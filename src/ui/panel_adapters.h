@@ -38,6 +38,7 @@ public:
     explicit PortPanelView(PortPanel& panel) : m_panel(panel) {}
     void setPortNames(const std::vector<std::string>& names) override;
     void selectPort(int index) override;
+    void showMissingChoice(const std::string& name) override;
 
 private:
     PortPanel& m_panel;

@@ -22,6 +22,8 @@ public:
     int selectedIndex() const;
     /// Selects item `index` without reporting a choice.
     void selectPort(int index);
+    /// Selects nothing and says that the chosen port `name` is not there now.
+    void showMissingChoice(const std::string& name);
     /// Whether the list is open for the user to choose from.
     bool choosing() const;
 

@@ -47,33 +47,129 @@ TEST_F(SessionTest, ConnectOpensTheChosenPortAndZeroesItsEffectsAfterItSettled)
     EXPECT_THAT(midi.portCalls, ElementsAre("reset", "close", "open -1"));
 }
 
-// An output that cannot start says why (the built-in module without audio output): the window
-// shows those words, the bars still go back to their start, and what is sent later goes nowhere.
-TEST_F(SessionTest, AConnectThatCannotOpenReportsTheOutputsOwnWords)
+// A port that cannot be opened says why (the built-in module without audio output has words of
+// its own, every other port "接続できません"); nothing else of the connect happens: no effect is
+// zeroed, no bar moves, and what is sent later goes nowhere.
+TEST_F(SessionTest, AConnectThatCannotOpenSaysSoAndChangesNothingElse)
 {
-    midi.failingOpens = OpenFailure{"音声出力を開けません", "no audio output"};
-    sound.setPosition(SoundBar::Reverb, 50);
-    session.connectPort();
-    EXPECT_THAT(errors.texts, ElementsAre("音声出力を開けません"));
-    EXPECT_EQ(sound.position(SoundBar::Reverb), 0);
-    press(session, 6);
-    EXPECT_TRUE(midi.messages.empty());
-    EXPECT_EQ(errors.texts.size(), 1u) << "later sends are harmless";
+    const struct {
+        OpenFailure failure;
+        const char* shown;
+    } cases[] = {
+        // failure                                                  shown
+        {{"音声出力を開けません", "Pomelux 内蔵音源: no audio output"}, "音声出力を開けません"},
+        {{.cause = "PomeluxRecorder:in: jack_connect failed (-1)"}, "接続できません"},
+    };
+    for (const auto& c : cases) {
+        midi.failingOpens = c.failure;
+        sound.setPosition(SoundBar::Reverb, 50);
+        errors.texts.clear();
+        errors.reported.clear();
+        midi.messages.clear();
+        session.connectPort();
+        EXPECT_THAT(errors.texts, ElementsAre(c.shown));
+        EXPECT_THAT(errors.reported, ElementsAre(c.failure.cause)) << "the cause goes to stderr";
+        EXPECT_EQ(sound.position(SoundBar::Reverb), 50) << "the bars stay where they were";
+        press(session, 6);
+        EXPECT_TRUE(midi.messages.empty());
+        EXPECT_EQ(errors.texts.size(), 1u) << "later sends are harmless";
+    }
 
     midi.failingOpens.reset();
     session.connectPort();
     EXPECT_EQ(errors.texts.size(), 1u) << "a connect that opens reports nothing";
     EXPECT_TRUE(midi.isOpen);
+    EXPECT_EQ(sound.position(SoundBar::Reverb), 0);
 }
 
-TEST_F(SessionTest, RefreshListsAfreshButKeepsTheChosenIndex)
+// The choice is the port's name: ports that come and go before or after it do not move it, and
+// while it is gone the list says so and a connect opens nothing else in its place.
+TEST_F(SessionTest, TheChosenPortStaysChosenByNameWhileTheListChanges)
 {
-    session.choosePort(1);
-    midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
+    const struct {
+        const char* change;
+        std::vector<std::string> devices;
+        int selected;          // the item the list shows chosen, −1 none
+        const char* opened;    // what 接続 opens then, or nullptr when it refuses
+    } steps[] = {
+        // change             devices now                                           selected  opened
+        {"as chosen", {"FLUID Synth:in", "Midi Through Port-0"}, 1, "open 1"},
+        {"one added before", {"PomeluxRecorder:in", "FLUID Synth:in", "Midi Through Port-0"}, 2, "open 2"},
+        {"one added after", {"PomeluxRecorder:in", "FLUID Synth:in", "Midi Through Port-0", "Synth:in"}, 2,
+         "open 2"},
+        {"the chosen port gone", {"PomeluxRecorder:in", "FLUID Synth:in"}, -1, nullptr},
+        {"the list emptied", {}, -1, nullptr},
+        {"the chosen port back", {"Midi Through Port-0"}, 0, "open 0"},
+    };
+    midi.ports = steps[0].devices;
     session.refreshPorts();
-    EXPECT_EQ(ports.shown, listed(midi.ports));
+    session.choosePort(1);
+    // By 更新 and by the poll (no NSX-39 comes to be chosen for the user in between).
+    for (const bool byPoll : {false, true}) {
+        for (const auto& step : steps) {
+            midi.ports = step.devices;
+            if (byPoll)
+                session.pollPorts();
+            else
+                session.refreshPorts();
+            EXPECT_EQ(ports.shown, listed(step.devices)) << step.change;
+            EXPECT_EQ(ports.selected, step.selected) << step.change;
+            EXPECT_EQ(ports.missing, step.opened ? "" : "Midi Through Port-0") << step.change;
+            midi.portCalls.clear();
+            errors.texts.clear();
+            session.connectPort();
+            if (step.opened) {
+                EXPECT_EQ(midi.portCalls.back(), step.opened) << step.change;
+                EXPECT_TRUE(errors.texts.empty()) << step.change;
+            } else {
+                EXPECT_TRUE(midi.portCalls.empty()) << step.change << ": refused before anything closed";
+                EXPECT_THAT(errors.texts, ElementsAre("接続できません")) << step.change;
+            }
+            session.disconnectPort();
+        }
+    }
+}
+
+// Without a choice, 接続 opens the port the list shows first, and the list then shows it chosen.
+TEST_F(SessionTest, ConnectWithoutAChoiceOpensTheFirstPortAsShown)
+{
+    midi.ports = {"PomeluxRecorder:in", "Pomelux 内蔵音源"};
+    Session fresh{midi, pacer, controls()};
+    fresh.start();
+    EXPECT_EQ(ports.selected, -1) << "no NSX-39 to pre-select";
+    midi.ports = {"Synth:in", "PomeluxRecorder:in", "Pomelux 内蔵音源"};
+    fresh.pollPorts();
+    fresh.connectPort();
+    EXPECT_EQ(midi.portCalls.back(), "open 0");
+    EXPECT_EQ(ports.selected, 0);
+    midi.ports = {"PomeluxRecorder:in", "Pomelux 内蔵音源", "Synth:in"};
+    fresh.pollPorts();
+    EXPECT_EQ(ports.selected, 2) << "what it opened is the choice from then on";
+}
+
+// A port that goes while connected (a server shut down, a device unplugged) is closed and
+// reported once, at the next look at the ports; never in the middle of a performance.
+TEST_F(SessionTest, AConnectionThatHasGoneIsReportedOnceAndClosed)
+{
     session.connectPort();
-    EXPECT_EQ(midi.portCalls.back(), "open 1");
+    press(session, 6);
+    pacer.atEveryPoint([&](int) {
+        midi.lost = true;
+        session.pollPorts();
+    });
+    session.readAloud();
+    EXPECT_TRUE(errors.texts.empty()) << "not during the loop";
+    pacer.atEveryPoint({});
+    midi.portCalls.clear();
+    session.pollPorts();
+    EXPECT_THAT(errors.texts, ElementsAre("MIDIポートとの接続が切れました"));
+    EXPECT_THAT(midi.portCalls, ElementsAre("reset", "close"));
+    session.pollPorts();
+    session.refreshPorts();
+    EXPECT_EQ(errors.texts.size(), 1u) << "said once";
+
+    session.connectPort();
+    EXPECT_TRUE(midi.isOpen) << "a new connect works as before";
 }
 
 // Item k stays device k; the item after the devices opens the virtual output, however many
@@ -358,6 +454,7 @@ TEST_F(SessionTest, APollListsThePortsAgainOnlyWhenAnOutputCameOrWent)
         {{"NSX-39 MIDI 1", "Midi Through Port-0"}, true},
         {{}, true},
     };
+    ports.selectPort(1);  // as the user picks it in the list
     session.choosePort(1);
     for (const auto& step : steps) {
         midi.ports = step.devices;
@@ -365,7 +462,7 @@ TEST_F(SessionTest, APollListsThePortsAgainOnlyWhenAnOutputCameOrWent)
         EXPECT_EQ(session.pollPorts(), step.changed) << step.devices.size() << " devices";
         EXPECT_EQ(ports.fills, fills + (step.changed ? 1 : 0));
         EXPECT_EQ(ports.shown, listed(step.devices));
-        EXPECT_EQ(session.state().SelectedPort, 1) << "the chosen index stays, as after 更新";
+        EXPECT_EQ(ports.selected, step.devices.size() > 1 ? 1 : -1) << "the chosen port stays chosen while listed";
     }
     EXPECT_TRUE(midi.portCalls.empty()) << "a poll opens nothing";
 }
@@ -391,13 +488,13 @@ TEST_F(SessionTest, AnNsx39PortIsPreSelectedAtStartAndWhenItAppearsUnconnected)
     started.connectPort();
     midi.ports = {"Midi Through Port-0", "Other", "NSX-39:NSX-39 MIDI 1 20:0", "NSX-39 #2"};
     started.pollPorts();
-    EXPECT_EQ(ports.selected, -1) << "connected: nothing is chosen for the user";
+    EXPECT_EQ(ports.selected, 2) << "connected: the new NSX-39 is not chosen for the user";
     EXPECT_EQ(started.state().SelectedPort, 2);
 
     started.disconnectPort();
     midi.ports = {"Midi Through Port-0", "NSX-39:NSX-39 MIDI 1 20:0", "NSX-39 #2"};
     started.pollPorts();
-    EXPECT_EQ(ports.selected, -1) << "no NSX-39 port appeared, one went";
+    EXPECT_EQ(ports.selected, 1) << "no NSX-39 port appeared, one went: the choice follows its name";
 }
 
 TEST_F(SessionTest, NothingIsPolledWhileALoopOrACommandRuns)

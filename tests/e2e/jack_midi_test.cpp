@@ -1,6 +1,5 @@
 // The real program objects and the real MIDI backends on a JACK server with the dummy driver,
 // heard by a recorder of our own on the JACK side.
-#include "devices/builtin_module.h"
 #include "devices/jack_midi_out.h"
 #include "devices/qt_pacer.h"
 #include "devices/system_midi_out.h"
@@ -489,10 +488,10 @@ TEST_F(JackMidi, ServerKilledUnderARepeatingPerformanceLeavesTheWindowWorking)
         for (const char* button : {"Button6", "Button117", "Button153", "Button48", "Button139"})
             program.click(button);
     }
-    // The refresh kept the chosen item, which is now the built-in module; with the server gone
-    // it has no audio output, and says so. Nothing else may come up.
-    for (const QString& shown : program.dialogs.shown)
-        EXPECT_TRUE(shown.contains(QString::fromUtf8(BuiltinModule::kNoAudioText))) << shown.toStdString();
+    // The refresh finds the connection gone and says so once; the recorder's port, still chosen
+    // by its name, has gone with the server, so the connect says it cannot. Nothing else comes up.
+    EXPECT_EQ(program.dialogs.shown,
+              (QStringList{QStringLiteral("message: MIDIポートとの接続が切れました"), QStringLiteral("message: 接続できません")}));
 }
 
 TEST_F(JackMidi, HungServerIsLeftOutUntilItAnswersAgain)

@@ -20,12 +20,23 @@ public:
     {
         shown = names;
         selected = -1;
+        missing.clear();
         ++fills;
     }
-    void selectPort(int index) override { selected = index; }
+    void selectPort(int index) override
+    {
+        selected = index;
+        missing.clear();
+    }
+    void showMissingChoice(const std::string& name) override
+    {
+        selected = -1;
+        missing = name;
+    }
 
     std::vector<std::string> shown;
     int selected = -1;
+    std::string missing;  // the chosen port the list says is not there
     int fills = 0;
 };
 

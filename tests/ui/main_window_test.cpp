@@ -130,23 +130,37 @@ TEST_F(MainWindowShell, ChosenPortAndNoSelection)
     EXPECT_EQ(midi.portCalls.back(), "open -1");  // the virtual port "Pomelux"
 }
 
-TEST_F(MainWindowShell, RefreshRebuildsTheListAndKeepsTheSelectedIndex)
+// The list shows the chosen port wherever it moves, and says so when it has gone.
+TEST_F(MainWindowShell, RefreshRebuildsTheListAndKeepsTheChosenPortByName)
 {
     auto* ports = find<QComboBox>("ComboBox1");
     ports->setCurrentIndex(1);
     emit ports->activated(ports->currentIndex());
-    midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
+    midi.ports = {"Other", "NSX-39 MIDI 1", "Midi Through Port-0"};
     click("Button153");
     EXPECT_EQ(ports->count(), 4);
     EXPECT_EQ(ports->itemText(3), QStringLiteral("Pomelux（仮想ポート）")) << "更新 keeps the virtual port last";
+    EXPECT_EQ(ports->currentText(), QStringLiteral("Midi Through Port-0"));
     click("Button48");
-    EXPECT_EQ(midi.portCalls.back(), "open 1");
-    ports->setCurrentIndex(3);
+    EXPECT_EQ(midi.portCalls.back(), "open 2");
+
+    midi.ports = {"Other"};
+    click("Button153");
+    EXPECT_EQ(ports->currentIndex(), -1);
+    EXPECT_EQ(ports->placeholderText(), QStringLiteral("Midi Through Port-0（見つかりません）"));
+    midi.portCalls.clear();
+    click("Button48");
+    EXPECT_TRUE(midi.portCalls.empty()) << "nothing else is opened in its place";
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("message: 接続できません")});
+
+    ports->setCurrentIndex(1);
     emit ports->activated(ports->currentIndex());
+    EXPECT_EQ(ports->placeholderText(), QStringLiteral("ポートを選択")) << "a new choice";
     click("Button48");
     EXPECT_EQ(midi.portCalls.back(), "open -1");
 }
 
+// The NSX-39 chosen at start has gone: the connect says it cannot, and the program stays silent.
 TEST_F(MainWindowShell, NoDevicesLeavesTheProgramSilent)
 {
     midi.ports.clear();
@@ -155,7 +169,7 @@ TEST_F(MainWindowShell, NoDevicesLeavesTheProgramSilent)
     click("Button48");
     click("Button6");
     EXPECT_TRUE(midi.messages.empty());
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("message: 接続できません")});
 }
 
 TEST_F(MainWindowShell, AfterDisconnectAPressIsSilentWithItsTiming)
