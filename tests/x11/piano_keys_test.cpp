@@ -48,6 +48,7 @@ public:
     int repeats = 0;
     int presses = 0;   // not marked as repeats
     int releases = 0;  // not marked as repeats
+    int lastReleased = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -57,10 +58,15 @@ protected:
             return false;
         if (m_window ? watched != m_window : !watched->isWindowType())
             return false;
-        if (static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat()) {
             repeats += press ? 1 : 0;
-        else
-            ++(press ? presses : releases);
+        } else if (press) {
+            ++presses;
+        } else {
+            ++releases;
+            lastReleased = key->key();
+        }
         return false;
     }
 
@@ -173,27 +179,39 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return widget->hasFocus(); }, kWithinMs)) << objectName;
     }
 
-    /// The keys that opened the tool menu, with `releases` releases, send nothing, nor do keys
-    /// typed into the menu and into the menu bar it leaves highlighted on Escape; Escape again
-    /// gives the keys back to "BS".
-    void expectTheToolMenuTakesTheKeys(const KeyCounter& counter, int releases)
+    /// Lets the program handle what the X server delivers until `key` has come up.
+    bool releasedLast(const KeyCounter& counter, int key)
+    {
+        return QTest::qWaitFor([&] { return counter.lastReleased == key; }, kWithinMs);
+    }
+
+    /// Whether the menu bar has the focus, as when it is highlighted for the keyboard.
+    static bool menuBarHasTheFocus() { return qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr; }
+
+    /// The keys that opened the tool menu send nothing, nor do keys typed into the menu and into
+    /// the menu bar it leaves highlighted on Escape; Escape again gives the keys back to "BS".
+    /// The waits follow what the keys do: a release that comes while a popup closes may never
+    /// reach the program.
+    void expectTheToolMenuTakesTheKeys(const KeyCounter& counter)
     {
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kWithinMs));
         const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->title(), QStringLiteral("ツール(&T)"));
-        ASSERT_TRUE(released(counter, releases += type("zx1")));
+        type("zx1");
+        ASSERT_TRUE(releasedLast(counter, Qt::Key_1));
         EXPECT_EQ(QApplication::activePopupWidget(), menu);
 
-        ASSERT_TRUE(released(counter, releases += strikeEach({"Escape"})));
-        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-        EXPECT_NE(qobject_cast<QMenuBar*>(QApplication::focusWidget()), nullptr);
-        ASSERT_TRUE(released(counter, releases += type("zx1")));
+        strikeEach({"Escape"});
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget() && menuBarHasTheFocus(); },
+                                    kWithinMs));
+        type("zx2");
+        ASSERT_TRUE(releasedLast(counter, Qt::Key_2));
         EXPECT_THAT(m_midi.sent(), ElementsAre());
         EXPECT_EQ(note(), QStringLiteral("C4"));
         EXPECT_EQ(octave(), 2);
 
-        ASSERT_TRUE(released(counter, releases + strikeEach({"Escape"})));
+        strikeEach({"Escape"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return find<QWidget>("Button138")->hasFocus(); }, kWithinMs));
         strike("z", 4);
         EXPECT_THAT(m_midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "80 48 7F"));
@@ -252,15 +270,16 @@ TEST_F(PianoKeys, AltTOpensTheToolMenuAndSendsNothing)
 {
     KeyCounter counter;
     strike({"Alt_L", "t"});
-    expectTheToolMenuTakesTheKeys(counter, 2);
+    expectTheToolMenuTakesTheKeys(counter);
 }
 
 TEST_F(PianoKeys, TAfterATappedAltOpensTheToolMenuAndSendsNothing)
 {
     KeyCounter counter;
-    ASSERT_TRUE(released(counter, strikeEach({"Alt_L"})));
-    EXPECT_NE(qobject_cast<QMenuBar*>(QApplication::focusWidget()), nullptr) << "the tapped Alt highlights the bar";
-    expectTheToolMenuTakesTheKeys(counter, 1 + type("t"));
+    strikeEach({"Alt_L"});
+    ASSERT_TRUE(QTest::qWaitFor(menuBarHasTheFocus, kWithinMs)) << "the tapped Alt highlights the bar";
+    type("t");
+    expectTheToolMenuTakesTheKeys(counter);
 }
 
 // Ctrl, Alt and the logo key make a key a command, never a note; Shift alone changes nothing.
@@ -300,7 +319,8 @@ TEST_F(PianoKeys, AKeyHeldWhileTheFocusMovesIntoAFieldEndsItsNoteOnRelease)
 // The server repeats the held key: the piano sounds the key once.
 // Qt's xcb tells a repeat's release and press from a real pair by looking ahead for the press;
 // on a loaded machine it now and then reads the release before the press has arrived and
-// passes both on as real, which the piano then plays as a real release and press.
+// passes both on as real, which the piano then plays as a real release and press: how often
+// depends on the load, so only what the piano makes of each pair is checked.
 TEST_F(PianoKeys, AHeldKeySoundsOnceThoughTheServerRepeatsIt)
 {
     m_keyboard.setAutoRepeat(50, 20);
@@ -309,15 +329,17 @@ TEST_F(PianoKeys, AHeldKeySoundsOnceThoughTheServerRepeatsIt)
     m_keyboard.press("x");
     ASSERT_TRUE(QTest::qWaitFor([&] { return counter.repeats >= 5; }, kWithinMs)) << "the server did not repeat";
     m_keyboard.release("x");
-    // Events arrive in order: once the last release has been handled, every repeat has been.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_midi.messages.size() >= 4 && m_midi.sent().back() == "80 4A 7F"; },
+    // Events arrive in order: once Z has been played, every repeat of X has been handled.
+    m_keyboard.press("z");
+    m_keyboard.release("z");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_midi.messages.empty() && m_midi.sent().back() == "80 48 7F"; },
                                 kWithinMs));
     Names expected;
-    for (int pair = 0; pair < counter.presses; ++pair)
+    for (int pair = 1; pair < counter.presses; ++pair)
         expected.insert(expected.end(), {"C0 00", "90 4A 64", "C0 00", "80 4A 7F"});
+    expected.insert(expected.end(), {"C0 00", "90 48 64", "C0 00", "80 48 7F"});
     EXPECT_EQ(m_midi.sent(), expected) << counter.repeats << " repeats ignored";
     EXPECT_EQ(counter.presses, counter.releases);
-    EXPECT_LE(counter.presses, 1 + counter.repeats / 5) << "far more real presses than Qt's look-ahead misses";
 }
 
 TEST_F(PianoKeys, DigitsAndTheKeypadChooseTheOctave)
