@@ -56,7 +56,6 @@ KanaPanel::KanaPanel(QWidget* parent) : RegionFrame(QStringLiteral("音声記号
     m_lyrics->setAccessibleName(QStringLiteral("歌詞入力"));
     m_lyrics->setAccessibleDescription(QStringLiteral("ひらがな・カタカナ・ローマ字を入力してEnter"));
     lyricsCaption->setBuddy(m_lyrics);
-    m_lyrics->setProperty(kKeysNotForThePiano, true);
     connect(m_lyrics, &QLineEdit::returnPressed, this, [this] { emit lyricsTyped(m_lyrics->text()); });
 
     auto* bs = makeChild<QPushButton>(this, "Button138", {424, below, 60, 38}, QStringLiteral("BS"));

@@ -1,15 +1,16 @@
 #include "ui/piano_key_filter.h"
 
-#include "ui/widgets.h"
-
-#include <QApplication>
-
 #include "piano/key_codes.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+#include <array>
 
 namespace pomelux {
 
@@ -22,6 +23,35 @@ static_assert(keys::kZ == Qt::Key_Z && keys::kS == Qt::Key_S && keys::kX == Qt::
               keys::kH == Qt::Key_H && keys::kN == Qt::Key_N && keys::kJ == Qt::Key_J && keys::kM == Qt::Key_M &&
               keys::kK == Qt::Key_K);
 
+namespace {
+
+// Held down, these make a key a command or a mnemonic. Shift only chooses a letter's case.
+constexpr Qt::KeyboardModifiers kCommandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+// The command modifiers' own keys: whether their press carries their modifier depends on the
+// platform.
+constexpr std::array kCommandModifierKeys = {Qt::Key_Control, Qt::Key_Alt,     Qt::Key_AltGr,   Qt::Key_Meta,
+                                             Qt::Key_Super_L, Qt::Key_Super_R, Qt::Key_Hyper_L, Qt::Key_Hyper_R};
+
+bool isCommand(const QKeyEvent& key)
+{
+    return (key.modifiers() & kCommandModifiers) ||
+           std::find(kCommandModifierKeys.begin(), kCommandModifierKeys.end(), key.key()) != kCommandModifierKeys.end();
+}
+
+// Qt asks the same of a control to decide whether an input method composes text there: every
+// editable line, text edit, combo box or spin box says yes, and read-only text says so.
+bool typesText(QObject* control)
+{
+    if (!control)
+        return false;
+    QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImReadOnly);
+    QCoreApplication::sendEvent(control, &query);
+    return query.value(Qt::ImEnabled).toBool() && !query.value(Qt::ImReadOnly).toBool();
+}
+
+}  // namespace
+
 PianoKeyFilter::PianoKeyFilter(QWidget& window) : m_window(window)
 {
     QCoreApplication::instance()->installEventFilter(this);
@@ -33,34 +63,56 @@ bool PianoKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
         // Every key event of the window system reaches the window's QWindow once, before the
         // focused control and before each parent it may be passed on to.
-        if (watched == m_window.windowHandle()) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const QWidget* focused = QApplication::focusWidget();
-            if (event->type() == QEvent::KeyPress) {
-                if (focused && focused->property(kKeysNotForThePiano).toBool())
-                    m_writing.insert(key->key());
-                else
-                    emit keyPressed(key->key(), key->isAutoRepeat());
-            } else if (!m_writing.remove(key->key())) {
-                // Any other release goes on, wherever the focus is now: it may end a note.
-                emit keyReleased(key->key(), key->isAutoRepeat());
-            }
-        } else if (event->type() == QEvent::KeyRelease && watched->isWindowType()) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            emit keyReleasedElsewhere(key->key(), key->isAutoRepeat());
-        }
+        if (watched == m_window.windowHandle())
+            pressed(*static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::KeyRelease:
+        if (watched->isWindowType())
+            released(*static_cast<QKeyEvent*>(event), watched == m_window.windowHandle());
         break;
     case QEvent::WindowDeactivate:
-        if (watched == &m_window)
+        if (watched == &m_window) {
+            m_held.clear();
             emit keyboardLost();
+        }
         break;
     default:
         break;
     }
     return false;
+}
+
+bool PianoKeyFilter::isThePianos(const QKeyEvent& key) const
+{
+    // An open popup takes the window's keys; a menu bar has the focus while it is highlighted.
+    if (isCommand(key) || QApplication::activePopupWidget())
+        return false;
+    QObject* receiver = m_window.windowHandle()->focusObject();
+    return !qobject_cast<QMenuBar*>(receiver) && !typesText(receiver);
+}
+
+void PianoKeyFilter::pressed(const QKeyEvent& key)
+{
+    if (!isThePianos(key))
+        return;
+    if (!key.isAutoRepeat())
+        m_held.insert(key.key());
+    emit keyPressed(key.key(), key.isAutoRepeat());
+}
+
+void PianoKeyFilter::released(const QKeyEvent& key, bool inTheWindow)
+{
+    if (!m_held.contains(key.key()))
+        return;
+    if (!key.isAutoRepeat())
+        m_held.remove(key.key());
+    // Wherever the release lands, it ends the note its press started.
+    if (inTheWindow && isThePianos(key))
+        emit keyReleased(key.key(), key.isAutoRepeat());
+    else
+        emit keyReleasedElsewhere(key.key(), key.isAutoRepeat());
 }
 
 }  // namespace pomelux

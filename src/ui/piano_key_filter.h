@@ -3,13 +3,16 @@
 #include <QObject>
 #include <QSet>
 
+class QKeyEvent;
 class QWidget;
 
 namespace pomelux {
 
 /// The main window's key preview: an application-level filter that sees every key press and
 /// release of the window before the control with the focus does, and never consumes one, so
-/// that control still gets the key.
+/// that control still gets the key. A key is the piano's only where it would type nothing and
+/// command nothing: not with Ctrl, Alt or the logo key, not into a text field, not while a menu
+/// or another popup has the keyboard, not in the menu bar.
 class PianoKeyFilter : public QObject {
     Q_OBJECT
 public:
@@ -20,9 +23,10 @@ public:
 signals:
     /// `FormKeyDown`, with the key's Qt key code.
     void keyPressed(int key, bool autoRepeat);
-    /// `FormKeyUp`.
+    /// `FormKeyUp`, for a key whose press was the piano's.
     void keyReleased(int key, bool autoRepeat);
-    /// A key came up in another window of the program: a popup or a message box has the keyboard.
+    /// A key whose press was the piano's came up where keys are not the piano's: in another
+    /// window of the program, or where its press would not have been the piano's.
     void keyReleasedElsewhere(int key, bool autoRepeat);
     /// The window lost the keyboard: the releases of keys held now will go elsewhere.
     void keyboardLost();
@@ -31,8 +35,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool isThePianos(const QKeyEvent& key) const;
+    void pressed(const QKeyEvent& key);
+    void released(const QKeyEvent& key, bool inTheWindow);
+
     QWidget& m_window;
-    QSet<int> m_writing;  // keys pressed in a field whose keys are writing: their releases too
+    QSet<int> m_held;  // keys whose press was the piano's: only their releases are
 };
 
 }  // namespace pomelux

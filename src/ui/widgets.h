@@ -22,10 +22,6 @@ W* makeChild(QWidget* parent, const char* objectName, QRect geometry, Args&&... 
     return widget;
 }
 
-/// A dynamic property of a text field whose keys are writing, never the keyboard piano's notes
-/// (typed lyrics: "sakura" would otherwise play S, A, K …).
-inline constexpr const char* kKeysNotForThePiano = "keysNotForThePiano";
-
 /// A hint shown on hover. For assistive technology it describes the control; a control with a
 /// caption of its own keeps that caption as its name (what a screen reader says and a user of
 /// voice control says back), one without is named by its hint.

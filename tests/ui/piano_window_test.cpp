@@ -3,13 +3,20 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QWindow>
 
 #include <gmock/gmock.h>
+
+#include <utility>
+#include <vector>
 
 namespace pomelux::test {
 namespace {
@@ -73,33 +80,75 @@ TEST_F(PianoWindowTest, FillsItsRegionWithTheBoxTheOctaveBarAndTheNoteLabel)
         EXPECT_TRUE(panel->rect().contains(child->geometry())) << child->objectName().toStdString();
 }
 
-// The window previews the key; the field with the focus still gets it.
-TEST_F(PianoWindowTest, ZPlaysWhileTheFocusedFieldStillTypesIt)
+// Wherever a key types text, it is the text's: the piano sends nothing, and the field still types.
+TEST_F(PianoWindowTest, KeysTypedIntoATextFieldAreNotThePianos)
 {
-    auto* field = find<QLineEdit>("Edit14");
-    field->setFocus();
-    field->selectAll();
-    down(Qt::Key_Z, QStringLiteral("z"));
-    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64"));
-    EXPECT_EQ(note(), QStringLiteral("C4"));
-    up(Qt::Key_Z, QStringLiteral("z"));
-    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "80 48 7F"));
-    EXPECT_EQ(field->text(), QStringLiteral("z"));
-
-    midi.messages.clear();
-    strike(Qt::Key_Z, QStringLiteral("Z"), Qt::ShiftModifier);
-    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "80 48 7F")) << "Shift changes nothing";
+    QWidget* parent = window->centralWidget();
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    const std::vector<QWidget*> fields = {find("EditLyrics"),         find("Edit14"),       find("Edit24"),
+                                          new QSpinBox(parent),       combo,                new QPlainTextEdit(parent),
+                                          new QTextEdit(parent)};
+    for (QWidget* field : fields) {
+        SCOPED_TRACE(field->metaObject()->className() + (" " + field->objectName().toStdString()));
+        field->show();
+        field->setFocus();
+        for (auto [key, text] : {std::pair{Qt::Key_Z, "z"}, {Qt::Key_X, "x"}, {Qt::Key_Space, " "}, {Qt::Key_3, "3"}})
+            strike(key, QString::fromLatin1(text));
+        EXPECT_THAT(midi.sent(), ElementsAre());
+        EXPECT_EQ(note(), QStringLiteral("C4"));
+        EXPECT_EQ(octave(), 2);
+    }
+    EXPECT_EQ(text("EditLyrics"), QStringLiteral("zx 3"));
+    EXPECT_EQ(text("Edit24"), QStringLiteral("00")) << "full: it types nothing more";
+    EXPECT_EQ(combo->currentText(), QStringLiteral("zx 3"));
 }
 
-TEST_F(PianoWindowTest, TypingLyricsPlaysNoNotes)
+// Where keys type nothing, they play: buttons, boxes, bars, and text that cannot be edited.
+TEST_F(PianoWindowTest, KeysOnControlsThatTypeNothingPlay)
 {
-    auto* lyrics = find<QLineEdit>("EditLyrics");
-    lyrics->setFocus();
-    for (auto [key, text] : {std::pair{Qt::Key_S, "s"}, {Qt::Key_A, "a"}, {Qt::Key_K, "k"}})
-        strike(key, QString::fromLatin1(text));
+    for (const char* control : {"Button138", "CheckBox5", "ScrollBar1", "Edit1", "Memo1"}) {
+        SCOPED_TRACE(control);
+        find(control)->setFocus();
+        strike(Qt::Key_Z, QStringLiteral("z"));
+        EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "80 48 7F"));
+        midi.messages.clear();
+    }
+}
+
+TEST_F(PianoWindowTest, KeysWithCtrlAltOrMetaAreNotThePianos)
+{
+    find("Button138")->setFocus();
+    for (Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier}) {
+        for (int key : {Qt::Key_Z, Qt::Key_1, Qt::Key_Space, Qt::Key_A})
+            strike(key, {}, modifier);
+    }
+    for (int key : {Qt::Key_Control, Qt::Key_Alt, Qt::Key_AltGr, Qt::Key_Meta, Qt::Key_Super_L, Qt::Key_Super_R})
+        strike(key);
     EXPECT_THAT(midi.sent(), ElementsAre());
-    EXPECT_EQ(lyrics->text(), QStringLiteral("sak"));
-    EXPECT_EQ(note(), QStringLiteral("C4")) << "the label names no note struck";
+    EXPECT_EQ(octave(), 2);
+
+    strike(Qt::Key_Shift, {}, Qt::ShiftModifier);
+    strike(Qt::Key_Z, QStringLiteral("Z"), Qt::ShiftModifier | Qt::KeypadModifier);
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "C0 00", "C0 00", "90 48 64", "C0 00", "80 48 7F"))
+        << "Shift is a key like any other, and changes nothing of another";
+}
+
+// The user clicks into a field while X sounds: its release still ends X's note, and nothing else.
+TEST_F(PianoWindowTest, AReleaseInAFieldThatTookTheFocusEndsTheNoteAlone)
+{
+    find("Button138")->setFocus();
+    down(Qt::Key_X, QStringLiteral("x"));
+    find("EditLyrics")->setFocus();
+    up(Qt::Key_X, QStringLiteral("x"));
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 4A 64", "80 4A 7F"));
+    EXPECT_EQ(text("EditLyrics"), QString());
+
+    midi.messages.clear();
+    up(Qt::Key_X, QStringLiteral("x"));
+    find("Button138")->setFocus();
+    up(Qt::Key_X, QStringLiteral("x"));
+    EXPECT_THAT(midi.sent(), ElementsAre()) << "a release whose press was not the piano's";
 }
 
 TEST_F(PianoWindowTest, SpaceSilencesAndStillPressesTheFocusedBox)
@@ -212,17 +261,24 @@ TEST_F(PianoWindowTest, LosingTheKeyboardEndsTheNotesOfTheKeysHeld)
     EXPECT_TRUE(midi.messages.empty()) << "a key of another window is not the piano's";
 }
 
-// A popup (a menu, a combo box's list) takes the keyboard without deactivating the window.
-TEST_F(PianoWindowTest, AReleaseThatReachesAPopupStillEndsTheNote)
+// A popup (a menu, a combo box's list) takes the keyboard without deactivating the window: a
+// release there, or at the window while the popup is open, ends the note alone, and a press
+// is not the piano's.
+TEST_F(PianoWindowTest, WhileAPopupIsOpenAReleaseEndsTheNoteAndNothingElseSounds)
 {
     down(Qt::Key_Z);
+    down(Qt::Key_X);
     QWidget popup(nullptr, Qt::Popup);
     popup.resize(40, 40);
     popup.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier);
     QApplication::sendEvent(popup.windowHandle(), &release);
-    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "80 48 7F"));
+    up(Qt::Key_X);
+    strike(Qt::Key_C);
+    strike(Qt::Key_Space);
+    EXPECT_THAT(midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "90 4A 64", "80 48 7F", "80 4A 7F"));
+    EXPECT_EQ(note(), QStringLiteral("D4"));
     EXPECT_TRUE(window->isActiveWindow());
 }
 

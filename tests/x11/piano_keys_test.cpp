@@ -1,6 +1,7 @@
 // The keyboard piano played through the X server: XTest presses keys on an Xvfb of the test's
 // own, with the server's auto-repeat on, and the window runs on the xcb platform.
 
+#include "midi/short_message.h"
 #include "support/recording_midi_out.h"
 #include "x11/x11_window_test.h"
 #include "x11/x_keyboard.h"
@@ -8,18 +9,25 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pomelux::test {
@@ -31,25 +39,34 @@ using Names = std::vector<std::string>;
 // Hang guards only: each key reaches the window within milliseconds.
 constexpr int kWithinMs = 10000;
 
-/// Counts the key events the window receives, as the window system marked them.
+/// Counts the key events the program receives, as the window system marked them: those of one
+/// window, or of every window of the program.
 class KeyCounter : public QObject {
 public:
-    explicit KeyCounter(QWindow* window) : m_window(window) { qApp->installEventFilter(this); }
+    explicit KeyCounter(QWindow* window = nullptr) : m_window(window) { qApp->installEventFilter(this); }
     ~KeyCounter() override { qApp->removeEventFilter(this); }
     int repeats = 0;
     int presses = 0;   // not marked as repeats
     int releases = 0;  // not marked as repeats
+    int lastReleased = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const bool press = event->type() == QEvent::KeyPress;
-        if (watched != m_window || (!press && event->type() != QEvent::KeyRelease))
+        if (!press && event->type() != QEvent::KeyRelease)
             return false;
-        if (static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        if (m_window ? watched != m_window : !watched->isWindowType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat()) {
             repeats += press ? 1 : 0;
-        else
-            ++(press ? presses : releases);
+        } else if (press) {
+            ++presses;
+        } else {
+            ++releases;
+            lastReleased = key->key();
+        }
         return false;
     }
 
@@ -57,7 +74,32 @@ private:
     QWindow* m_window;
 };
 
-class PianoKeys : public X11WindowTest<> {
+/// A key with the modifier held down around it.
+struct Combination {
+    const char* modifier;
+    const char* key;
+};
+
+/// Counts the lyrics and the note-offs as they go out, for a thread that types meanwhile.
+class CountingMidiOut : public RecordingMidiOut {
+public:
+    using RecordingMidiOut::RecordingMidiOut;
+    void sendShort(std::uint32_t packed) override
+    {
+        RecordingMidiOut::sendShort(packed);
+        if ((statusOf(packed) & 0xF0) == 0x80)
+            ++noteOffs;
+    }
+    void sendSysEx(std::span<const std::uint8_t> bytes) override
+    {
+        RecordingMidiOut::sendSysEx(bytes);
+        ++lyrics;
+    }
+    std::atomic<int> lyrics = 0;
+    std::atomic<int> noteOffs = 0;
+};
+
+class PianoKeys : public X11WindowTest<CountingMidiOut> {
 protected:
     void SetUp() override
     {
@@ -69,18 +111,31 @@ protected:
         ASSERT_TRUE(m_keyboard.connected()) << "no X connection to " << m_server.display();
 
         // The keys go where the pointer is when nothing holds the focus: over the window.
-        XPointer pointer(m_server.display());
         const QWidget* slotsPanel = find<QWidget>("ScrollBar1")->parentWidget();
-        const QPoint inside = slotsPanel->mapTo(m_window.get(), QPoint(300, 10));
-        pointer.moveTo(static_cast<unsigned long>(m_window->winId()), inside.x(), inside.y());
+        pointAt(slotsPanel, QPoint(300, 10));
 
         connectPort();
+        // The port list has the focus at start, where the space bar would open it: "BS" takes
+        // the keys instead, and its click on the space bar erases nothing from an empty Score.
+        focus("Button138");
+    }
+
+    void pointAt(const QWidget* widget, QPoint at)
+    {
+        const QPoint inside = widget->mapTo(m_window.get(), at);
+        m_pointer.moveTo(static_cast<unsigned long>(m_window->winId()), inside.x(), inside.y());
     }
 
     /// Lets the window handle what the X server delivers until `count` messages have been sent.
     bool sentAtLeast(std::size_t count)
     {
         return QTest::qWaitFor([&] { return m_midi.messages.size() >= count; }, kWithinMs);
+    }
+
+    /// Lets the program handle what the X server delivers until `count` releases have arrived.
+    bool released(const KeyCounter& counter, int count)
+    {
+        return QTest::qWaitFor([&] { return counter.releases >= count; }, kWithinMs);
     }
 
     void strike(const char* keysym, std::size_t messagesAfter)
@@ -90,68 +145,260 @@ protected:
         ASSERT_TRUE(sentAtLeast(messagesAfter)) << keysym;
     }
 
+    /// Strikes each key in turn; returns how many.
+    int strikeEach(const std::vector<std::string>& keysyms)
+    {
+        for (const std::string& keysym : keysyms) {
+            m_keyboard.press(keysym.c_str());
+            m_keyboard.release(keysym.c_str());
+        }
+        return static_cast<int>(keysyms.size());
+    }
+
+    /// Strikes the key of each character in turn; returns how many.
+    int type(const std::string& text)
+    {
+        std::vector<std::string> keysyms;
+        for (const char character : text)
+            keysyms.push_back(character == ' ' ? "space" : std::string(1, character));
+        return strikeEach(keysyms);
+    }
+
+    void strike(const Combination& keys)
+    {
+        m_keyboard.press(keys.modifier);
+        m_keyboard.press(keys.key);
+        m_keyboard.release(keys.key);
+        m_keyboard.release(keys.modifier);
+    }
+
+    void focus(const char* objectName)
+    {
+        auto* widget = find<QWidget>(objectName);
+        widget->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return widget->hasFocus(); }, kWithinMs)) << objectName;
+    }
+
+    /// Lets the program handle what the X server delivers until `key` has come up.
+    bool releasedLast(const KeyCounter& counter, int key)
+    {
+        return QTest::qWaitFor([&] { return counter.lastReleased == key; }, kWithinMs);
+    }
+
+    /// Whether the menu bar has the focus, as when it is highlighted for the keyboard.
+    static bool menuBarHasTheFocus() { return qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr; }
+
+    /// The keys that opened the tool menu send nothing, nor do keys typed into the menu and into
+    /// the menu bar it leaves highlighted on Escape; Escape again gives the keys back to "BS".
+    /// The waits follow what the keys do: a release that comes while a popup closes may never
+    /// reach the program.
+    void expectTheToolMenuTakesTheKeys(const KeyCounter& counter)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kWithinMs));
+        const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), QStringLiteral("ツール(&T)"));
+        type("zx1");
+        ASSERT_TRUE(releasedLast(counter, Qt::Key_1));
+        EXPECT_EQ(QApplication::activePopupWidget(), menu);
+
+        strikeEach({"Escape"});
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget() && menuBarHasTheFocus(); },
+                                    kWithinMs));
+        type("zx2");
+        ASSERT_TRUE(releasedLast(counter, Qt::Key_2));
+        EXPECT_THAT(m_midi.sent(), ElementsAre());
+        EXPECT_EQ(note(), QStringLiteral("C4"));
+        EXPECT_EQ(octave(), 2);
+
+        strikeEach({"Escape"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find<QWidget>("Button138")->hasFocus(); }, kWithinMs));
+        strike("z", 4);
+        EXPECT_THAT(m_midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "80 48 7F"));
+    }
+
     QString note() const { return find<QLabel>("Label18")->text(); }
+    int octave() const { return find<QAbstractSlider>("ScrollBar33")->value(); }
 
     XKeyboard m_keyboard{m_server.display()};
+    XPointer m_pointer{m_server.display()};
 };
 
-TEST_F(PianoKeys, ZPlaysC4WhileTheFieldWithTheFocusTypesIt)
-{
-    auto* field = find<QLineEdit>("Edit14");
-    field->setFocus();
-    field->selectAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, kWithinMs));
+// Typing "zsx fx3" on a button plays Z, S and X, silences everything with the space bar, sends
+// the program change for F, plays X again and chooses octave 3.
+const Names kTypedOnAButton = {
+    "C0 00", "90 48 64", "C0 00", "80 48 7F", "C0 00", "90 49 64", "C0 00", "80 49 7F", "C0 00", "90 4A 64",
+    "C0 00", "80 4A 7F", "C0 00", "B0 7B 00", "B1 7B 00", "B9 7B 00", "C0 00", "C0 00", "C0 00", "C0 00",
+    "90 4A 64", "C0 00", "80 4A 7F", "C0 00", "C0 00",
+};
 
-    m_keyboard.press("z");
-    ASSERT_TRUE(sentAtLeast(2));
-    EXPECT_THAT(m_midi.sent(), ElementsAre("C0 00", "90 48 64"));
-    m_keyboard.release("z");
-    ASSERT_TRUE(sentAtLeast(4));
-    EXPECT_THAT(m_midi.sent(), ElementsAre("C0 00", "90 48 64", "C0 00", "80 48 7F"));
-    EXPECT_EQ(note(), QStringLiteral("C4"));
-    EXPECT_EQ(field->text(), QStringLiteral("z"));
+TEST_F(PianoKeys, KeysTypedOnAButtonPlay)
+{
+    type("zsx fx3");
+    ASSERT_TRUE(sentAtLeast(kTypedOnAButton.size()));
+    EXPECT_EQ(m_midi.sent(), kTypedOnAButton);
+    EXPECT_EQ(octave(), 3);
+    EXPECT_EQ(note(), QStringLiteral("3"));
 }
 
-// The server repeats the held key: the field types every repeat, the piano sounds the key once.
+// Whatever a text field types is not the piano's: the same keys send nothing there, and the
+// note label and the octave bar stay as they were.
+TEST_F(PianoKeys, KeysTypedIntoATextFieldSendNothing)
+{
+    const struct {
+        const char* field;
+        const char* typed;
+    } fields[] = {{"EditLyrics", "zsx fx3"}, {"Edit24", "zs"}, {"Edit14", "zsx"}};
+    for (const auto& [name, typed] : fields) {
+        SCOPED_TRACE(name);
+        auto* field = find<QLineEdit>(name);
+        focus(name);
+        field->clear();
+        KeyCounter counter;
+        ASSERT_TRUE(released(counter, type("zsx fx3")));
+        EXPECT_EQ(field->text(), QString::fromLatin1(typed));
+        EXPECT_THAT(m_midi.sent(), ElementsAre());
+        EXPECT_EQ(note(), QStringLiteral("C4"));
+        EXPECT_EQ(octave(), 2);
+    }
+}
+
+// The tool menu opened through its mnemonic takes the keys, and so does the menu bar once Escape
+// has closed the menu and left the bar highlighted; none is the piano's. A second Escape gives
+// the keys back to the button.
+TEST_F(PianoKeys, AltTOpensTheToolMenuAndSendsNothing)
+{
+    KeyCounter counter;
+    strike({"Alt_L", "t"});
+    expectTheToolMenuTakesTheKeys(counter);
+}
+
+TEST_F(PianoKeys, TAfterATappedAltOpensTheToolMenuAndSendsNothing)
+{
+    KeyCounter counter;
+    strikeEach({"Alt_L"});
+    ASSERT_TRUE(QTest::qWaitFor(menuBarHasTheFocus, kWithinMs)) << "the tapped Alt highlights the bar";
+    type("t");
+    expectTheToolMenuTakesTheKeys(counter);
+}
+
+// Ctrl, Alt and the logo key make a key a command, never a note; Shift alone changes nothing.
+TEST_F(PianoKeys, KeysWithCtrlAltOrTheLogoKeySendNothing)
+{
+    KeyCounter counter;
+    const Combination combinations[] = {
+        {"Control_L", "a"}, {"Control_L", "z"}, {"Alt_L", "x"}, {"Super_L", "z"}, {"Control_R", "3"}};
+    for (const Combination& combination : combinations)
+        strike(combination);
+    ASSERT_TRUE(released(counter, 2 * static_cast<int>(std::size(combinations))));
+    EXPECT_THAT(m_midi.sent(), ElementsAre());
+    EXPECT_EQ(note(), QStringLiteral("C4"));
+    EXPECT_EQ(octave(), 2);
+
+    strike({"Shift_L", "x"});
+    ASSERT_TRUE(sentAtLeast(6));
+    EXPECT_THAT(m_midi.sent(), ElementsAre("C0 00", "C0 00", "90 4A 64", "C0 00", "80 4A 7F", "C0 00"));
+}
+
+// The user clicks into the lyrics field while Z sounds: the release still ends Z's note, and the
+// field types nothing of it.
+TEST_F(PianoKeys, AKeyHeldWhileTheFocusMovesIntoAFieldEndsItsNoteOnRelease)
+{
+    m_keyboard.press("z");
+    ASSERT_TRUE(sentAtLeast(2));
+    auto* lyrics = find<QLineEdit>("EditLyrics");
+    pointAt(lyrics, lyrics->rect().center());
+    m_pointer.click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lyrics->hasFocus(); }, kWithinMs));
+    m_keyboard.release("z");
+    ASSERT_TRUE(sentAtLeast(3));
+    EXPECT_THAT(m_midi.sent(), ElementsAre("C0 00", "90 48 64", "80 48 7F"));
+    EXPECT_TRUE(lyrics->text().isEmpty());
+}
+
+// The server repeats the held key: the piano sounds the key once.
 // Qt's xcb tells a repeat's release and press from a real pair by looking ahead for the press;
 // on a loaded machine it now and then reads the release before the press has arrived and
-// passes both on as real, which the piano then plays as a real release and press.
-TEST_F(PianoKeys, AHeldKeyRepeatsInTheFieldButSoundsOnce)
+// passes both on as real, which the piano then plays as a real release and press: how often
+// depends on the load, so only what the piano makes of each pair is checked.
+TEST_F(PianoKeys, AHeldKeySoundsOnceThoughTheServerRepeatsIt)
 {
     m_keyboard.setAutoRepeat(50, 20);
-    auto* field = find<QLineEdit>("Edit15");
-    field->setFocus();
-    field->clear();
-    field->setMaxLength(100);
     KeyCounter counter(m_window->windowHandle());
 
     m_keyboard.press("x");
     ASSERT_TRUE(QTest::qWaitFor([&] { return counter.repeats >= 5; }, kWithinMs)) << "the server did not repeat";
     m_keyboard.release("x");
-    // Events arrive in order: once the last release has been handled, every repeat has been.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_midi.messages.size() >= 4 && m_midi.sent().back() == "80 4A 7F"; },
+    // Events arrive in order: once Z has been played, every repeat of X has been handled.
+    m_keyboard.press("z");
+    m_keyboard.release("z");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_midi.messages.empty() && m_midi.sent().back() == "80 48 7F"; },
                                 kWithinMs));
     Names expected;
-    for (int pair = 0; pair < counter.presses; ++pair)
+    for (int pair = 1; pair < counter.presses; ++pair)
         expected.insert(expected.end(), {"C0 00", "90 4A 64", "C0 00", "80 4A 7F"});
+    expected.insert(expected.end(), {"C0 00", "90 48 64", "C0 00", "80 48 7F"});
     EXPECT_EQ(m_midi.sent(), expected) << counter.repeats << " repeats ignored";
     EXPECT_EQ(counter.presses, counter.releases);
-    EXPECT_LE(counter.presses, 1 + counter.repeats / 5) << "far more real presses than Qt's look-ahead misses";
-    EXPECT_GE(field->text().size(), 6) << field->text().toStdString();
 }
 
 TEST_F(PianoKeys, DigitsAndTheKeypadChooseTheOctave)
 {
     strike("1", 2);
-    EXPECT_EQ(find<QAbstractSlider>("ScrollBar33")->value(), 5);
+    EXPECT_EQ(octave(), 5);
     EXPECT_EQ(note(), QStringLiteral("1"));
     strike("k", 6);
     EXPECT_EQ(m_midi.sent().at(3), "90 30 64");
 
     m_keyboard.lockNumLock();
     strike("KP_3", 8);
-    EXPECT_EQ(find<QAbstractSlider>("ScrollBar33")->value(), 3);
+    EXPECT_EQ(octave(), 3);
     EXPECT_EQ(note(), QStringLiteral("3"));
+}
+
+// The user plays K on "BS" while a read-aloud repeats か, and then clicks "停止": the keys
+// reach the piano in the performance's waits.
+TEST_F(PianoKeys, KeysPlayDuringAPerformancesWaits)
+{
+    find<QAbstractButton>("Button6")->click();  // か into the Score
+    find<QAbstractButton>("CheckBox5")->setChecked(true);
+    m_midi.messages.clear();
+    m_midi.lyrics = 0;
+    auto* readAloud = find<QAbstractButton>("Button117");
+    const auto* stop = find<QWidget>("Button152");
+    const QPoint stopAt = stop->mapTo(m_window.get(), stop->rect().center());
+    const auto window = static_cast<unsigned long>(m_window->winId());
+    std::atomic<bool> stopped = false;
+    std::thread user([&] {
+        XKeyboard keyboard(m_server.display());
+        XPointer pointer(m_server.display());
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWithinMs);
+        const auto waitFor = [&](const std::atomic<int>& count) {
+            while (count < 1 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        waitFor(m_midi.lyrics);
+        keyboard.press("k");
+        keyboard.release("k");
+        waitFor(m_midi.noteOffs);
+        pointer.moveTo(window, stopAt.x(), stopAt.y());
+        pointer.click();
+        stopped = true;
+    });
+    pointAt(readAloud, readAloud->rect().center());
+    m_pointer.click();
+    const bool ended = QTest::qWaitFor([&] { return stopped && readAloud->isEnabled(); }, 2 * kWithinMs);
+    user.join();
+    ASSERT_TRUE(ended);
+    const Names sent = m_midi.sent();
+    const auto noteOn = std::find(sent.begin(), sent.end(), "90 54 64");
+    ASSERT_NE(noteOn, sent.end()) << testing::PrintToString(sent);
+    EXPECT_EQ(*(noteOn - 1), "C0 00");
+    const auto noteOff = std::find(noteOn, sent.end(), "80 54 7F");
+    ASSERT_NE(noteOff, sent.end());
+    EXPECT_EQ(*(noteOff - 1), "C0 00");
+    EXPECT_NE(std::find(noteOff, sent.end(), "B0 7B 00"), sent.end()) << "the keys came in the performance";
+    EXPECT_EQ(note(), QStringLiteral("C5"));
 }
 
 // The octave moves while Z is held: Z's release still ends the note Z started.
