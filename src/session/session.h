@@ -110,7 +110,8 @@ public:
     void pianoKeyDown(const PianoKey& key);
     /// A key came up: the note its press started ends, also when the piano is off by then.
     void pianoKeyUp(const PianoKey& key);
-    /// A key came up in another window of the program: the note its press started ends.
+    /// A key came up where keys are not the piano's (another window, a popup, a text field, with
+    /// Ctrl held): the note its press started ends.
     void pianoKeyUpElsewhere(const PianoKey& key);
     /// The window lost the keyboard: the keys still held end their notes now.
     void releasePianoKeys();
