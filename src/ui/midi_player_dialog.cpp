@@ -1,5 +1,6 @@
 #include "ui/midi_player_dialog.h"
 
+#include "files/disk_file_store.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/widgets.h"
@@ -139,7 +140,8 @@ void MidiPlayerDialog::openFile(const QString& path)
 {
     guarded(m_dialogs, this, [&] {
         // Read before the file open now is closed: a file that cannot be played changes nothing.
-        MidiSchedule schedule = tempoMapped(SmfReader::readFile(QFile::encodeName(path).toStdString()));
+        MidiSchedule schedule = tempoMapped(SmfReader::read(
+            DiskFileStore::readRegularFile(path.toStdString(), MidiFilePlayer::kLargestFile, {})));
         m_player.open(std::move(schedule));
         enableButtons(true, false);
     });
