@@ -1,7 +1,8 @@
 // Opening a large MIDI file in the player dialog (offscreen unless QT_QPA_PLATFORM says
 // otherwise): the time until play is offered, the longest the event loop went without turning
-// meanwhile (a 5 ms timer counts its turns), the peak resident memory while the file opened, the
-// memory kept with it open, and the memory kept once a small file was opened after it.
+// meanwhile (a 5 ms timer counts its turns: 5 ms is never late), the peak resident memory while
+// the file opened, the memory kept with it open, and the memory kept once a small file was
+// opened after it.
 //
 //   midi_file_bench [megabytes]      (100 by default: 25 M note-ons of four bytes each)
 //
@@ -80,11 +81,11 @@ Opening open(MidiPlayerDialog& dialog, test::FakeDialogs& dialogs, const QString
     elapsed.start();
     sinceTurn.start();
     dialog.openFile(path);
-    while (!play->isEnabled() && dialogs.shown.isEmpty())
+    while (dialog.loading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     opening.longestTurnMs = std::max(opening.longestTurnMs, double(sinceTurn.nsecsElapsed()) / 1e6);
     opening.seconds = double(elapsed.nsecsElapsed()) / 1e9;
-    opening.offered = play->isEnabled();
+    opening.offered = play->isEnabled() && dialogs.shown.isEmpty();
     return opening;
 }
 

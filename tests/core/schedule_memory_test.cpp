@@ -1,17 +1,21 @@
-// What a MIDI file costs in memory while it is made into a schedule and once it is one. This
-// test binary's operator new keeps count of the bytes allocated and not yet freed.
+// What a MIDI file costs in memory while it is read and made into a schedule, and once it is
+// one. This test binary's operator new keeps count of the bytes allocated and not yet freed.
 
-#include "files/smf_reader.h"
 #include "support/large_smf.h"
+#include "tools/midi_file_load.h"
 
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <string>
+
+#include <unistd.h>
 
 // GCC sees the replaced operator delete free what it takes for operator new's own memory.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -51,16 +55,22 @@ constexpr std::size_t kFileBytes = 4'000'000;
 
 /// Memory in multiples of the file's size.
 struct Cost {
-    double peak;  // above what was allocated before, the file's bytes among it
+    double peak;  // while it loads: the file's bytes and the schedule
     double kept;  // by the schedule, once the file's bytes are gone
 };
 
 Cost costOf(SmfEventShape shape)
 {
-    Bytes file = largeSmf(kFileBytes, shape);
-    const long long before = liveBytes - static_cast<long long>(malloc_usable_size(file.data()));
-    peakBytes = liveBytes.load();
-    MidiSchedule schedule = tempoMapped(SmfReader::read(std::move(file)));
+    const std::string path = std::filesystem::temp_directory_path() / ("pomelux-memory-" + std::to_string(::getpid()) + ".mid");
+    {
+        const Bytes file = largeSmf(kFileBytes, shape);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    const long long before = liveBytes;
+    peakBytes = before;
+    const MidiSchedule schedule = loadMidiFile(path, {});
+    std::filesystem::remove(path);
     const auto size = static_cast<double>(kFileBytes);
     return {static_cast<double>(peakBytes - before) / size, static_cast<double>(liveBytes - before) / size};
 }
