@@ -150,11 +150,13 @@ void MidiPlayerDialog::openFile(const QString& path)
 {
     // The file open now stays open and playing until the new one has loaded: a file that cannot
     // be played changes nothing.
-    abandonLoad();
-    m_load = std::make_unique<MidiFileLoad>(path.toStdString(), m_loader);
-    m_progress->setValue(0);
-    m_progress->show();
-    m_loadTimer.start();
+    dropLoad();
+    guarded(m_dialogs, this, [&] {
+        m_load = std::make_unique<MidiFileLoad>(path.toStdString(), m_loader);
+        m_progress->setValue(0);
+        m_progress->show();
+        m_loadTimer.start();
+    });
 }
 
 void MidiPlayerDialog::followLoad()
@@ -165,14 +167,14 @@ void MidiPlayerDialog::followLoad()
     if (!m_load->finished())
         return;
     const std::unique_ptr<MidiFileLoad> load = std::move(m_load);
-    abandonLoad();
+    dropLoad();
     guarded(m_dialogs, this, [&] {
         m_player.open(load->take());
         enableButtons(true, false);
     });
 }
 
-void MidiPlayerDialog::abandonLoad()
+void MidiPlayerDialog::dropLoad()
 {
     m_load.reset();
     m_loadTimer.stop();
@@ -222,7 +224,7 @@ void MidiPlayerDialog::finish()
 
 void MidiPlayerDialog::done(int result)
 {
-    abandonLoad();
+    dropLoad();
     enableButtons(false, false);
     guarded(m_dialogs, this, [&] { m_player.close(); });
     QDialog::done(result);

@@ -51,7 +51,8 @@ private:
     void enableButtons(bool play, bool stop);
     /// Shows how far the load has come, and opens the file once it has loaded.
     void followLoad();
-    void abandonLoad();
+    /// Stops following the load and hides its bar; a load still under way is abandoned.
+    void dropLoad();
 
     Dialogs& m_dialogs;
     MidiFilePlayer m_player;

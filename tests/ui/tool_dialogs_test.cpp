@@ -233,6 +233,7 @@ protected:
     VirtualPlayerClock clock;
     RecordingMidiOut midi{[this] { return clock.ms(); }};
     FakeDialogs dialogs;
+    HeldLoader held;  // outlives the dialog, whose load may still be using it
     MidiPlayerDialog dialog{midi, clock, dialogs, nullptr};
 };
 
@@ -354,7 +355,6 @@ TEST_F(MidiPlayerDialogTest, WhileAFileLoadsTheDialogAnswersAndTheFileBeforePlay
     open("a.mid");
     play()->click();
     settle();
-    HeldLoader held;
     dialog.setLoader(held.loader());
     dialog.openFile(path("one.mid"));
     {
@@ -386,7 +386,6 @@ TEST_F(MidiPlayerDialogTest, WhileAFileLoadsTheDialogAnswersAndTheFileBeforePlay
 
 TEST_F(MidiPlayerDialogTest, OpeningAnotherFileAbandonsTheLoadUnderWay)
 {
-    HeldLoader held;
     dialog.setLoader(held.loader());
     dialog.openFile(path("a.mid"));
     held.waitUntilStarted(1);
@@ -402,7 +401,6 @@ TEST_F(MidiPlayerDialogTest, OpeningAnotherFileAbandonsTheLoadUnderWay)
 
 TEST_F(MidiPlayerDialogTest, ClosingTheDialogAbandonsTheLoadUnderWay)
 {
-    HeldLoader held;
     dialog.setLoader(held.loader());
     dialog.show();
     dialog.openFile(path("a.mid"));
