@@ -10,6 +10,7 @@
 
 #include "support/fake_dialogs.h"
 #include "support/large_smf.h"
+#include "support/temporary_directory.h"
 #include "tools/player_clock.h"
 #include "ui/application.h"
 #include "ui/midi_player_dialog.h"
@@ -17,7 +18,6 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -52,12 +52,6 @@ double statusMegabytes(const char* field)
 
 /// The peak resident memory starts again from the current one.
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-void writeFile(const QString& path, const test::Bytes& bytes)
-{
-    std::ofstream(path.toStdString(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 struct Opening {
     double seconds = 0;        // until play was offered, or a message came up
@@ -101,12 +95,12 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     const double megabytes = argc > 1 ? std::max(0.001, std::atof(argv[1])) : 100.0;
 
-    QTemporaryDir dir;
-    const QString large = dir.filePath(QStringLiteral("large.mid"));
-    const QString small = dir.filePath(QStringLiteral("small.mid"));
+    const test::TemporaryDirectory dir;
+    const QString large = QString::fromStdString(dir / "large.mid");
+    const QString small = QString::fromStdString(dir / "small.mid");
     const auto largeBytes = static_cast<std::size_t>(megabytes * 1e6);
-    writeFile(large, test::largeSmf(largeBytes));
-    writeFile(small, test::largeSmf(1000));
+    test::writeBytes(dir / "large.mid", test::largeSmf(largeBytes));
+    test::writeBytes(dir / "small.mid", test::largeSmf(1000));
 
     SilentOut out;
     SteadyPlayerClock clock;

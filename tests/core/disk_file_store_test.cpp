@@ -4,6 +4,7 @@
 #include "files/disk_file_store.h"
 #include "support/hang_guard.h"
 #include "support/special_files.h"
+#include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,7 @@ const Bytes kNew{'n', 'e', 'w'};
 
 class DiskFileStoreTest : public ::testing::Test {
 protected:
-    DiskFileStoreTest()
-    {
-        std::string pattern = (fs::temp_directory_path() / "pomelux-disk-XXXXXX").string();
-        m_dir = ::mkdtemp(pattern.data());
-    }
-    ~DiskFileStoreTest() override { fs::remove_all(m_dir); }
-
-    std::string path(const char* name) const { return (m_dir / name).string(); }
+    std::string path(const char* name) const { return m_dir / name; }
 
     void writeText(const std::string& file, const std::string& text) const { std::ofstream(file) << text; }
     std::string textOf(const std::string& file) const
@@ -60,7 +54,7 @@ protected:
         return FileError("", "");
     }
 
-    fs::path m_dir;
+    TemporaryDirectory m_dir;
     DiskFileStore store;
 };
 
@@ -103,7 +97,7 @@ TEST_F(DiskFileStoreTest, AWriteOverAnythingButARegularFileIsRefusedAndLeavesItA
         EXPECT_EQ(error.reason(), target.reason);
         EXPECT_EQ(identityOf(path("special")), special) << "still the same node";
         EXPECT_EQ(identityOf(chosen), link);
-        EXPECT_EQ(namesIn(m_dir).size(), target.throughLink ? 2u : 1u) << "no temporary file stays behind";
+        EXPECT_EQ(namesIn(m_dir.path()).size(), target.throughLink ? 2u : 1u) << "no temporary file stays behind";
     }
 }
 
@@ -125,7 +119,7 @@ TEST_F(DiskFileStoreTest, AWriteThroughLinksReplacesTheFileTheyLeadToAtOnceAndKe
     EXPECT_EQ(fs::status(song).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read) << "the replaced file's";
     EXPECT_EQ(namesIn(path("songs")), std::vector<std::string>{"song.kns"});
-    EXPECT_EQ(namesIn(m_dir), (std::vector<std::string>{"absolute", "relative", "songs"}));
+    EXPECT_EQ(namesIn(m_dir.path()), (std::vector<std::string>{"absolute", "relative", "songs"}));
 }
 
 TEST_F(DiskFileStoreTest, ALinkThatLeadsNowhereExistsAndAWriteMakesTheFileItNames)

@@ -2,6 +2,7 @@
 
 #include "files/file_store.h"
 #include "support/large_smf.h"
+#include "support/temporary_directory.h"
 #include "tools/midi_file_load.h"
 #include "tools/midi_file_player.h"
 
@@ -9,32 +10,20 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
 namespace pomelux::test {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 class MidiFileLoadTest : public ::testing::Test {
 protected:
-    MidiFileLoadTest()
-    {
-        std::string pattern = (fs::temp_directory_path() / "pomelux-load-XXXXXX").string();
-        m_dir = ::mkdtemp(pattern.data());
-    }
-    ~MidiFileLoadTest() override { fs::remove_all(m_dir); }
-
     std::string write(const char* name, const Bytes& bytes) const
     {
-        const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
+        writeBytes(m_dir / name, bytes);
+        return m_dir / name;
     }
 
     /// Waits for `load` to finish; the real clock only guards against a hang.
@@ -46,7 +35,7 @@ protected:
         ASSERT_TRUE(load.finished());
     }
 
-    fs::path m_dir;
+    TemporaryDirectory m_dir;
 };
 
 TEST_F(MidiFileLoadTest, ReadsAndSchedulesAFileTellingHowFarItHasCome)
@@ -86,7 +75,7 @@ TEST_F(MidiFileLoadTest, RunsOnAThreadOfItsOwnAndHandsOverTheScheduleOrTheFailur
     EXPECT_EQ(load.progress(), 1.0);
     EXPECT_EQ(load.take().messages.size(), 9u);
 
-    MidiFileLoad missing((m_dir / "missing.mid").string());
+    MidiFileLoad missing(m_dir / "missing.mid");
     waitFor(missing);
     EXPECT_THROW(missing.take(), FileError);
 }

@@ -2,6 +2,7 @@
 // one. This test binary's operator new keeps count of the bytes allocated and not yet freed.
 
 #include "support/large_smf.h"
+#include "support/temporary_directory.h"
 #include "tools/midi_file_load.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,7 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <new>
-#include <string>
-
-#include <unistd.h>
 
 // GCC sees the replaced operator delete free what it takes for operator new's own memory.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -61,16 +57,11 @@ struct Cost {
 
 Cost costOf(SmfEventShape shape)
 {
-    const std::string path = std::filesystem::temp_directory_path() / ("pomelux-memory-" + std::to_string(::getpid()) + ".mid");
-    {
-        const Bytes file = largeSmf(kFileBytes, shape);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    }
+    const TemporaryDirectory dir;
+    writeBytes(dir / "large.mid", largeSmf(kFileBytes, shape));
     const long long before = liveBytes;
     peakBytes = before;
-    const MidiSchedule schedule = loadMidiFile(path, {});
-    std::filesystem::remove(path);
+    const MidiSchedule schedule = loadMidiFile(dir / "large.mid", {});
     const auto size = static_cast<double>(kFileBytes);
     return {static_cast<double>(peakBytes - before) / size, static_cast<double>(liveBytes - before) / size};
 }

@@ -2,6 +2,7 @@
 #include "support/hang_guard.h"
 #include "support/recording_midi_out.h"
 #include "support/special_files.h"
+#include "support/temporary_directory.h"
 #include "support/smf_bytes.h"
 #include "support/virtual_pacer.h"
 #include "support/virtual_player_clock.h"
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 
 #include <unistd.h>
@@ -192,11 +192,7 @@ protected:
     }
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-    void write(const char* name, const Bytes& bytes) const
-    {
-        std::ofstream(path(name).toStdString(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void write(const char* name, const Bytes& bytes) const { writeBytes(path(name).toStdString(), bytes); }
     QAbstractButton* play() { return findIn<QAbstractButton>(dialog, "btPlay"); }
     QAbstractButton* stop() { return findIn<QAbstractButton>(dialog, "btStop"); }
     QCheckBox* repeat() { return findIn<QCheckBox>(dialog, "CheckBox1"); }
