@@ -447,7 +447,7 @@ int player(const char* name, const std::vector<std::uint8_t>& file, int passes, 
     const MidiSchedule schedule = tempoMapped(SmfReader::read(file));
     std::vector<double> ideal;
     for (const TimedMessage& message : schedule.messages)
-        ideal.push_back(double(message.microseconds) / 1000.0);
+        ideal.push_back(double(message.microseconds()) / 1000.0);
     const double endMs = double(schedule.endMicroseconds) / 1000.0;
 
     StampingOut windowOut(steadyMs);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <queue>
+#include <utility>
 
 namespace pomelux {
 
@@ -14,49 +14,32 @@ namespace {
 constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
 constexpr std::uint8_t kMetaTempo = 0x51;
 constexpr std::size_t kChunkHeader = 8;
+constexpr std::size_t kEventsBetweenReports = 1 << 16;
 
 bool isSmpte(std::uint16_t division) { return (division & 0x8000) != 0; }
 
-std::uint32_t tempoOf(const SmfEvent& event)
+std::uint32_t bigEndian(std::span<const std::uint8_t> bytes)
 {
-    return (std::uint32_t{event.bytes[0]} << 16) | (std::uint32_t{event.bytes[1]} << 8) | event.bytes[2];
+    std::uint32_t value = 0;
+    for (std::uint8_t byte : bytes)
+        value = (value << 8) | byte;
+    return value;
 }
 
 }  // namespace
 
-StandardMidiFile SmfReader::read(std::span<const std::uint8_t> bytes) { return SmfReader(bytes).readFile(); }
-
-StandardMidiFile SmfReader::readFile(const std::filesystem::path& path)
+std::uint8_t SmfTrackReader::readByte()
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SmfError("cannot open " + path.string());
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw SmfError("cannot read " + path.string());
-    return read(bytes);
-}
-
-std::uint8_t SmfReader::readByte(std::size_t end)
-{
-    if (m_at >= end)
+    if (m_at >= m_chunk.size())
         throw SmfError("event runs past the end of its chunk");
-    return m_bytes[m_at++];
+    return m_chunk[m_at++];
 }
 
-std::uint32_t SmfReader::readBigEndian(std::size_t count)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        value = (value << 8) | readByte(m_bytes.size());
-    return value;
-}
-
-std::uint32_t SmfReader::readVariableLength(std::size_t end)
+std::uint32_t SmfTrackReader::readVariableLength()
 {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
-        const std::uint8_t byte = readByte(end);
+        const std::uint8_t byte = readByte();
         value = (value << 7) | (byte & 0x7Fu);
         if ((byte & 0x80) == 0)
             return value;
@@ -64,28 +47,88 @@ std::uint32_t SmfReader::readVariableLength(std::size_t end)
     throw SmfError("variable-length quantity longer than four bytes");
 }
 
-std::vector<std::uint8_t> SmfReader::readBytes(std::size_t count, std::size_t end)
+std::span<const std::uint8_t> SmfTrackReader::readBytes(std::size_t count)
 {
-    if (count > end - m_at)
+    if (count > m_chunk.size() - m_at)
         throw SmfError("event runs past the end of its chunk");
-    const auto from = m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at);
+    const std::span<const std::uint8_t> bytes = m_chunk.subspan(m_at, count);
     m_at += count;
-    return {from, from + static_cast<std::ptrdiff_t>(count)};
+    return bytes;
 }
 
-StandardMidiFile SmfReader::readFile()
+bool SmfTrackReader::next(SmfEvent& event)
 {
-    if (m_bytes.size() < kChunkHeader || !std::equal(m_bytes.begin(), m_bytes.begin() + 4, "MThd"))
-        throw SmfError("not a Standard MIDI File");
-    m_at = 4;
-    const std::uint32_t headerLength = readBigEndian(4);
-    if (headerLength < 6 || headerLength > m_bytes.size() - m_at)
-        throw SmfError("header chunk too short");
+    if (m_ended || m_at >= m_chunk.size()) {
+        m_ended = true;
+        return false;
+    }
+    m_tick += readVariableLength();
+    event.tick = m_tick;
+    event.metaType = 0;
+    std::uint8_t status = readByte();
+    if (status < 0x80) {
+        // Running status: the byte was the first data byte of a message like the one before.
+        if (m_runningStatus == 0)
+            throw SmfError("data byte without a status");
+        status = m_runningStatus;
+        --m_at;
+    }
+
+    if (status < 0xF0) {
+        m_runningStatus = status;
+        const std::size_t length = shortMessageLength(status);
+        m_channelMessage[0] = status;
+        for (std::size_t i = 1; i < length; ++i) {
+            m_channelMessage[i] = readByte();
+            if (m_channelMessage[i] >= 0x80)
+                throw SmfError("status byte inside a channel message");
+        }
+        event.kind = SmfEvent::Kind::Channel;
+        event.bytes = std::span(m_channelMessage).first(length);
+    } else if (status == 0xF0 || status == 0xF7) {
+        event.kind = status == 0xF0 ? SmfEvent::Kind::SysEx : SmfEvent::Kind::Escape;
+        event.bytes = readBytes(readVariableLength());
+    } else if (status == 0xFF) {
+        event.kind = SmfEvent::Kind::Meta;
+        event.metaType = readByte();
+        event.bytes = readBytes(readVariableLength());
+        if (event.metaType == kMetaTempo && event.bytes.size() != 3)
+            throw SmfError("tempo event of the wrong length");
+        if (event.metaType == kMetaEndOfTrack) {
+            m_ended = true;
+            return false;
+        }
+    } else {
+        throw SmfError("system message inside a track");
+    }
+    return true;
+}
+
+SmfTrackReader StandardMidiFile::events(std::size_t index) const
+{
+    const SmfTrack& track = tracks[index];
+    return SmfTrackReader(std::span(bytes).subspan(track.begin, track.end - track.begin));
+}
+
+std::span<const std::uint8_t> MidiSchedule::sysEx(std::size_t index) const
+{
+    const std::size_t begin = index == 0 ? 0 : sysExEnds[index - 1];
+    return std::span(sysExBytes).subspan(begin, sysExEnds[index] - begin);
+}
+
+StandardMidiFile SmfReader::read(std::vector<std::uint8_t> bytes, const LoadProgress& progress)
+{
     StandardMidiFile file;
-    file.format = static_cast<int>(readBigEndian(2));
-    const std::uint32_t trackCount = readBigEndian(2);
-    file.division = static_cast<std::uint16_t>(readBigEndian(2));
-    m_at = kChunkHeader + headerLength;
+    file.bytes = std::move(bytes);
+    const std::span<const std::uint8_t> all(file.bytes);
+    if (all.size() < kChunkHeader || !std::equal(all.begin(), all.begin() + 4, "MThd"))
+        throw SmfError("not a Standard MIDI File");
+    const std::uint32_t headerLength = bigEndian(all.subspan(4, 4));
+    if (headerLength < 6 || headerLength > all.size() - kChunkHeader)
+        throw SmfError("header chunk too short");
+    file.format = static_cast<int>(bigEndian(all.subspan(8, 2)));
+    const std::uint32_t trackCount = bigEndian(all.subspan(10, 2));
+    file.division = static_cast<std::uint16_t>(bigEndian(all.subspan(12, 2)));
     if (file.format > 1)
         throw SmfError("format " + std::to_string(file.format) + " is not played");
     if (trackCount == 0 || (file.format == 0 && trackCount != 1))
@@ -99,75 +142,30 @@ StandardMidiFile SmfReader::readFile()
         throw SmfError("time division 0");
     }
 
+    std::size_t at = kChunkHeader + headerLength;
     while (file.tracks.size() < trackCount) {
-        if (m_bytes.size() - m_at < kChunkHeader)
+        if (all.size() - at < kChunkHeader)
             throw SmfError("file ends before its last track");
-        const bool isTrack = std::equal(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at),
-                                        m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at + 4), "MTrk");
-        m_at += 4;
-        const std::uint32_t length = readBigEndian(4);
-        if (length > m_bytes.size() - m_at)
+        const bool isTrack = std::equal(all.begin() + static_cast<std::ptrdiff_t>(at),
+                                        all.begin() + static_cast<std::ptrdiff_t>(at + 4), "MTrk");
+        const std::uint32_t length = bigEndian(all.subspan(at + 4, 4));
+        at += kChunkHeader;
+        if (length > all.size() - at)
             throw SmfError("chunk runs past the end of the file");
-        const std::size_t end = m_at + length;
-        if (isTrack)
-            file.tracks.push_back(readTrack(end));
-        m_at = end;  // chunks of other types are skipped, as the format asks
+        if (isTrack) {
+            // Every event is read once here, so that a file that is malformed anywhere is refused whole.
+            SmfTrackReader reader(all.subspan(at, length));
+            SmfEvent event;
+            for (std::size_t count = 1; reader.next(event); ++count)
+                if (progress && count % kEventsBetweenReports == 0)
+                    progress(static_cast<double>(at + reader.bytesRead()) / static_cast<double>(all.size()));
+            file.tracks.push_back({at, at + length, reader.tick()});
+        }
+        at += length;  // chunks of other types are skipped, as the format asks
     }
+    if (progress)
+        progress(1.0);
     return file;
-}
-
-SmfTrack SmfReader::readTrack(std::size_t end)
-{
-    SmfTrack track;
-    std::uint64_t tick = 0;
-    std::uint8_t runningStatus = 0;
-    while (m_at < end) {
-        tick += readVariableLength(end);
-        SmfEvent event;
-        event.tick = tick;
-        std::uint8_t status = readByte(end);
-        if (status < 0x80) {
-            // Running status: the byte was the first data byte of a message like the one before.
-            if (runningStatus == 0)
-                throw SmfError("data byte without a status");
-            status = runningStatus;
-            --m_at;
-        }
-
-        if (status < 0xF0) {
-            runningStatus = status;
-            event.kind = SmfEvent::Kind::Channel;
-            event.bytes.push_back(status);
-            for (std::size_t i = 1; i < shortMessageLength(status); ++i) {
-                const std::uint8_t data = readByte(end);
-                if (data >= 0x80)
-                    throw SmfError("status byte inside a channel message");
-                event.bytes.push_back(data);
-            }
-        } else if (status == 0xF0 || status == 0xF7) {
-            event.kind = status == 0xF0 ? SmfEvent::Kind::SysEx : SmfEvent::Kind::Escape;
-            const std::uint32_t length = readVariableLength(end);
-            if (status == 0xF0)
-                event.bytes.push_back(0xF0);
-            const std::vector<std::uint8_t> data = readBytes(length, end);
-            event.bytes.insert(event.bytes.end(), data.begin(), data.end());
-        } else if (status == 0xFF) {
-            event.kind = SmfEvent::Kind::Meta;
-            event.metaType = readByte(end);
-            event.bytes = readBytes(readVariableLength(end), end);
-            if (event.metaType == kMetaTempo && event.bytes.size() != 3)
-                throw SmfError("tempo event of the wrong length");
-            if (event.metaType == kMetaEndOfTrack) {
-                track.endTick = tick;
-                return track;
-            }
-        } else {
-            throw SmfError("system message inside a track");
-        }
-        track.events.push_back(std::move(event));
-    }
-    track.endTick = tick;
-    return track;
 }
 
 namespace {
@@ -180,12 +178,9 @@ struct TempoChange {
 /// Times of ticks through the tempo changes, in microseconds.
 class TempoMap {
 public:
-    explicit TempoMap(const StandardMidiFile& file) : m_division(file.division)
+    TempoMap(std::uint16_t division, std::vector<TempoChange> changes)
+        : m_division(division), m_changes(std::move(changes))
     {
-        for (const SmfTrack& track : file.tracks)
-            for (const SmfEvent& event : track.events)
-                if (event.kind == SmfEvent::Kind::Meta && event.metaType == kMetaTempo)
-                    m_changes.push_back({event.tick, tempoOf(event)});
         std::stable_sort(m_changes.begin(), m_changes.end(),
                          [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
         double at = 0;
@@ -233,74 +228,193 @@ private:
     std::vector<double> m_startsAt;  // the time of each change
 };
 
-struct TickedMessage {
-    std::uint64_t tick;
-    std::vector<std::uint8_t> bytes;
+/// What a track has to say to a player, one item at a time.
+struct TrackItem {
+    enum class Kind { Short, SysEx, Tempo };
+    Kind kind = Kind::Short;
+    std::uint64_t tick = 0;
+    std::uint32_t value = 0;  // the packed short message, or the tempo
 };
 
-bool isCompleteSysEx(const std::vector<std::uint8_t>& bytes)
+bool isCompleteSysEx(std::span<const std::uint8_t> bytes)
 {
     return bytes.size() >= 2 && bytes.front() == 0xF0 && bytes.back() == 0xF7;
 }
 
-bool isShortMessage(const std::vector<std::uint8_t>& bytes)
+bool isShortMessage(std::span<const std::uint8_t> bytes)
 {
     return !bytes.empty() && bytes.front() != 0xF0 && shortMessageLength(bytes.front()) == bytes.size() &&
            std::all_of(bytes.begin() + 1, bytes.end(), [](std::uint8_t b) { return b < 0x80; });
 }
 
-/// A track's messages: a system exclusive split into packets (F0 …, F7 … F7) goes out whole at
-/// its last packet; an F7 event of its own is sent only when it is one complete message.
-std::vector<TickedMessage> messagesOf(const SmfTrack& track)
+std::uint32_t packedOf(std::span<const std::uint8_t> bytes)
 {
-    std::vector<TickedMessage> messages;
-    std::vector<std::uint8_t> pending;
-    for (const SmfEvent& event : track.events) {
+    return packShort(bytes[0], bytes.size() > 1 ? bytes[1] : 0, bytes.size() > 2 ? bytes[2] : 0);
+}
+
+/// A track's messages and tempo changes in the file's order. A system exclusive split into
+/// packets (F0 …, F7 … F7) comes out whole at its last packet; an F7 event of its own comes out
+/// only when it is one complete message.
+class TrackItems {
+public:
+    TrackItems(const StandardMidiFile& file, std::size_t track) : m_events(file.events(track)) {}
+
+    /// The next item; false at the track's end. The bytes of a system exclusive message are in
+    /// `sysEx()` until the next call.
+    bool next(TrackItem& item)
+    {
+        SmfEvent event;
+        while (m_events.next(event)) {
+            item.tick = event.tick;
+            if (take(event, item))
+                return true;
+        }
+        return false;
+    }
+
+    std::span<const std::uint8_t> sysEx() const { return m_sysEx; }
+    std::size_t bytesRead() const { return m_events.bytesRead(); }
+
+private:
+    bool take(const SmfEvent& event, TrackItem& item)
+    {
         switch (event.kind) {
         case SmfEvent::Kind::Channel:
-            messages.push_back({event.tick, event.bytes});
-            break;
+            item = {TrackItem::Kind::Short, event.tick, packedOf(event.bytes)};
+            return true;
         case SmfEvent::Kind::SysEx:
-            pending = event.bytes;
+            m_sysEx.assign(1, 0xF0);
+            m_sysEx.insert(m_sysEx.end(), event.bytes.begin(), event.bytes.end());
+            m_pending = true;
             break;
         case SmfEvent::Kind::Escape:
-            if (!pending.empty()) {
-                pending.insert(pending.end(), event.bytes.begin(), event.bytes.end());
-            } else if (isCompleteSysEx(event.bytes) || isShortMessage(event.bytes)) {
-                messages.push_back({event.tick, event.bytes});
+            if (m_pending) {
+                m_sysEx.insert(m_sysEx.end(), event.bytes.begin(), event.bytes.end());
+            } else if (isCompleteSysEx(event.bytes)) {
+                m_sysEx.assign(event.bytes.begin(), event.bytes.end());
+                item = {TrackItem::Kind::SysEx, event.tick, 0};
+                return true;
+            } else if (isShortMessage(event.bytes)) {
+                item = {TrackItem::Kind::Short, event.tick, packedOf(event.bytes)};
+                return true;
             }
             break;
         case SmfEvent::Kind::Meta:
+            if (event.metaType == kMetaTempo) {
+                item = {TrackItem::Kind::Tempo, event.tick, bigEndian(event.bytes)};
+                return true;
+            }
             break;
         }
-        if (!pending.empty() && pending.back() == 0xF7) {
-            messages.push_back({event.tick, std::move(pending)});
-            pending.clear();
+        if (m_pending && m_sysEx.back() == 0xF7) {
+            m_pending = false;
+            item = {TrackItem::Kind::SysEx, event.tick, 0};
+            return true;
         }
+        return false;
     }
-    return messages;
+
+    SmfTrackReader m_events;
+    std::vector<std::uint8_t> m_sysEx;  // kept from message to message: no allocation for each
+    bool m_pending = false;            // m_sysEx holds the packets of a message not yet ended
+};
+
+/// What the merge has to make room for, and the tempo map's changes.
+struct Survey {
+    std::size_t messages = 0;
+    std::size_t sysExMessages = 0;
+    std::size_t sysExBytes = 0;
+    std::vector<TempoChange> tempoChanges;
+};
+
+Survey survey(const StandardMidiFile& file, const LoadProgress& progress)
+{
+    Survey found;
+    std::size_t bytesBefore = 0;
+    for (std::size_t track = 0; track < file.tracks.size(); ++track) {
+        TrackItems items(file, track);
+        TrackItem item;
+        for (std::size_t count = 1; items.next(item); ++count) {
+            if (item.kind == TrackItem::Kind::Tempo) {
+                found.tempoChanges.push_back({item.tick, item.value});
+                continue;
+            }
+            ++found.messages;
+            if (item.kind == TrackItem::Kind::SysEx) {
+                ++found.sysExMessages;
+                found.sysExBytes += items.sysEx().size();
+            }
+            if (progress && count % kEventsBetweenReports == 0)
+                progress(static_cast<double>(bytesBefore + items.bytesRead()) / static_cast<double>(file.bytes.size()));
+        }
+        bytesBefore += file.tracks[track].end - file.tracks[track].begin;
+    }
+    return found;
 }
+
+/// A track in the merge: its next message, tempo changes passed over.
+struct MergedTrack {
+    TrackItems items;
+    TrackItem next;
+    bool advance()
+    {
+        while (items.next(next))
+            if (next.kind != TrackItem::Kind::Tempo)
+                return true;
+        return false;
+    }
+};
 
 }  // namespace
 
-MidiSchedule tempoMapped(const StandardMidiFile& file)
+MidiSchedule tempoMapped(const StandardMidiFile& file, const LoadProgress& progress)
 {
-    const TempoMap map(file);
-    std::vector<TickedMessage> merged;
-    std::uint64_t endTick = 0;
-    for (const SmfTrack& track : file.tracks) {
-        std::vector<TickedMessage> messages = messagesOf(track);
-        merged.insert(merged.end(), std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
-        endTick = std::max(endTick, track.endTick);
-    }
-    // Stable: at one tick, the earlier track first, and within a track the file's order.
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const TickedMessage& a, const TickedMessage& b) { return a.tick < b.tick; });
+    // Two passes over the checked bytes, so that nothing but the schedule itself is kept for each
+    // message: the first counts and takes the tempo map, the second merges the tracks into room
+    // made once.
+    const LoadProgress firstHalf = progress ? LoadProgress([&](double done) { progress(done / 2); }) : LoadProgress();
+    Survey found = survey(file, firstHalf);
+    const TempoMap map(file.division, std::move(found.tempoChanges));
+
     MidiSchedule schedule;
-    schedule.messages.reserve(merged.size());
-    for (TickedMessage& message : merged)
-        schedule.messages.push_back({map.microseconds(message.tick), std::move(message.bytes)});
+    schedule.messages.reserve(found.messages);
+    schedule.sysExBytes.reserve(found.sysExBytes);
+    schedule.sysExEnds.reserve(found.sysExMessages);
+    std::vector<MergedTrack> tracks;
+    tracks.reserve(file.tracks.size());
+    // The earliest tick first; at one tick the earlier track, and within a track the file's order.
+    using Head = std::pair<std::uint64_t, std::size_t>;
+    std::priority_queue<Head, std::vector<Head>, std::greater<>> heads;
+    for (std::size_t track = 0; track < file.tracks.size(); ++track) {
+        tracks.push_back({TrackItems(file, track), {}});
+        if (tracks.back().advance())
+            heads.push({tracks.back().next.tick, track});
+    }
+    while (!heads.empty()) {
+        const std::size_t index = heads.top().second;
+        heads.pop();
+        MergedTrack& track = tracks[index];
+        const std::int64_t at = map.microseconds(track.next.tick);
+        if (track.next.kind == TrackItem::Kind::SysEx) {
+            const std::span<const std::uint8_t> bytes = track.items.sysEx();
+            schedule.sysExBytes.insert(schedule.sysExBytes.end(), bytes.begin(), bytes.end());
+            schedule.sysExEnds.push_back(schedule.sysExBytes.size());
+            schedule.messages.emplace_back(at, TimedMessage::kSysEx);
+        } else {
+            schedule.messages.emplace_back(at, track.next.value);
+        }
+        if (progress && schedule.messages.size() % kEventsBetweenReports == 0)
+            progress(0.5 + 0.5 * static_cast<double>(schedule.messages.size()) / static_cast<double>(found.messages));
+        if (track.advance())
+            heads.push({track.next.tick, index});
+    }
+
+    std::uint64_t endTick = 0;
+    for (const SmfTrack& track : file.tracks)
+        endTick = std::max(endTick, track.endTick);
     schedule.endMicroseconds = map.microseconds(endTick);
+    if (progress)
+        progress(1.0);
     return schedule;
 }
 

@@ -87,12 +87,16 @@ void MidiFilePlayer::run(std::uint64_t playback)
     const auto origin = m_clock.now();
     auto at = [origin](std::int64_t microseconds) { return origin + std::chrono::microseconds(microseconds); };
     bool completed = true;
+    std::size_t sysEx = 0;  // the schedule's next system exclusive message
     for (const TimedMessage& message : m_schedule.messages) {
-        if (!sleepUntil(lock, at(message.microseconds))) {
+        if (!sleepUntil(lock, at(message.microseconds()))) {
             completed = false;
             break;
         }
-        send(message.bytes);
+        if (message.isSysEx())
+            m_out.sendSysEx(m_schedule.sysEx(sysEx++));
+        else
+            sendShort(message.packed());
     }
     if (completed)
         completed = sleepUntil(lock, at(m_schedule.endMicroseconds));
@@ -104,23 +108,17 @@ void MidiFilePlayer::run(std::uint64_t playback)
         m_report(outcome, playback);
 }
 
-void MidiFilePlayer::send(const std::vector<std::uint8_t>& bytes)
+void MidiFilePlayer::sendShort(std::uint32_t packed)
 {
-    if (bytes.empty())
-        return;
-    if (bytes.front() == 0xF0) {
-        m_out.sendSysEx(bytes);
-        return;
-    }
-    const std::uint8_t status = bytes[0];
-    const std::uint8_t data1 = bytes.size() > 1 ? bytes[1] : 0;
-    const std::uint8_t data2 = bytes.size() > 2 ? bytes[2] : 0;
+    const std::uint8_t status = statusOf(packed);
+    const auto note = static_cast<std::uint8_t>((packed >> 8) & 0x7F);
+    const auto velocity = static_cast<std::uint8_t>(packed >> 16);
     const std::size_t channel = status & 0x0F;
-    if ((status & 0xF0) == 0x90 && data2 > 0)
-        m_sounding[channel * 128 + data1] = true;
+    if ((status & 0xF0) == 0x90 && velocity > 0)
+        m_sounding[channel * 128 + note] = true;
     else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90)
-        m_sounding[channel * 128 + data1] = false;
-    m_out.sendShort(packShort(status, data1, data2));
+        m_sounding[channel * 128 + note] = false;
+    m_out.sendShort(packed);
 }
 
 void MidiFilePlayer::silence()

@@ -21,6 +21,9 @@ class MidiOut;
 class MidiFilePlayer {
 public:
     static constexpr int kDevice = 0;
+    /// The largest file opened. A schedule keeps eight bytes for each message, which takes two
+    /// bytes of the file at the least: at most four times the file, five while it is made.
+    static constexpr std::size_t kLargestFile = std::size_t{128} << 20;
 
     enum class Outcome {
         Successful,  // played to the end of the file
@@ -65,7 +68,7 @@ private:
     void run(std::uint64_t playback);
     /// False when told to stop first.
     bool sleepUntil(std::unique_lock<std::mutex>& lock, PlayerClock::Clock::time_point deadline);
-    void send(const std::vector<std::uint8_t>& bytes);
+    void sendShort(std::uint32_t packed);
     void silence();
 
     MidiOut& m_out;

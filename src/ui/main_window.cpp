@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "files/disk_file_store.h"
 #include "melody/mersenne_random.h"
 #include "melody/wall_clock.h"
 #include "monitor/monitor_buffer.h"
@@ -26,7 +27,6 @@
 #include "ui/piano_roll_widget.h"
 #include "ui/piano_roll_window.h"
 #include "ui/port_panel.h"
-#include "ui/qt_file_store.h"
 #include "ui/region_frame.h"
 #include "ui/serial_panel.h"
 #include "ui/serial_setup_dialog.h"
@@ -124,7 +124,7 @@ struct MainWindow::Views {
     PortWithLamp serialPort;  // every open and close of the port goes through it, for the lamp
     SerialOutput serial;
     DialogFileChooser fileChooser;
-    QtFileStore fileStore;
+    DiskFileStore fileStore;
     PerformanceMarks marks;
 };
 

@@ -5,19 +5,22 @@
 #include "ui/widgets.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace pomelux {
 
 namespace {
+
+constexpr int kProgressSteps = 1000;
+constexpr int kProgressIntervalMs = 50;
 
 constexpr const char* kNote[] = {
     "【MIDI再生について】",
@@ -105,6 +108,14 @@ MidiPlayerDialog::MidiPlayerDialog(MidiOut& out, PlayerClock& clock, Dialogs& di
     memo->setReadOnly(true);
     memo->setAccessibleName(QStringLiteral("MIDI再生について"));
 
+    m_progress = makeChild<QProgressBar>(this, "LoadProgress", {240, 250, 130, 24});
+    m_progress->setRange(0, kProgressSteps);
+    m_progress->setFormat(QStringLiteral("読み込み中 %p%"));
+    m_progress->setAccessibleName(QStringLiteral("読み込みの進み具合"));
+    m_progress->hide();
+    m_loadTimer.setInterval(kProgressIntervalMs);
+    connect(&m_loadTimer, &QTimer::timeout, this, &MidiPlayerDialog::followLoad);
+
     auto* done = makeChild<QPushButton>(this, "OKButton", {150, 246, 80, 32}, QStringLiteral("終了"));
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &MidiPlayerDialog::finish);
@@ -137,12 +148,37 @@ void MidiPlayerDialog::chooseAndOpen()
 
 void MidiPlayerDialog::openFile(const QString& path)
 {
+    // The file open now stays open and playing until the new one has loaded: a file that cannot
+    // be played changes nothing.
+    dropLoad();
     guarded(m_dialogs, this, [&] {
-        // Read before the file open now is closed: a file that cannot be played changes nothing.
-        MidiSchedule schedule = tempoMapped(SmfReader::readFile(QFile::encodeName(path).toStdString()));
-        m_player.open(std::move(schedule));
+        m_load = std::make_unique<MidiFileLoad>(path.toStdString(), m_loader);
+        m_progress->setValue(0);
+        m_progress->show();
+        m_loadTimer.start();
+    });
+}
+
+void MidiPlayerDialog::followLoad()
+{
+    if (!m_load)
+        return;
+    m_progress->setValue(static_cast<int>(m_load->progress() * kProgressSteps));
+    if (!m_load->finished())
+        return;
+    const std::unique_ptr<MidiFileLoad> load = std::move(m_load);
+    dropLoad();
+    guarded(m_dialogs, this, [&] {
+        m_player.open(load->take());
         enableButtons(true, false);
     });
+}
+
+void MidiPlayerDialog::dropLoad()
+{
+    m_load.reset();
+    m_loadTimer.stop();
+    m_progress->hide();
 }
 
 void MidiPlayerDialog::playClicked()
@@ -188,6 +224,7 @@ void MidiPlayerDialog::finish()
 
 void MidiPlayerDialog::done(int result)
 {
+    dropLoad();
     enableButtons(false, false);
     guarded(m_dialogs, this, [&] { m_player.close(); });
     QDialog::done(result);

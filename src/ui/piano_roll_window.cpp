@@ -1,9 +1,11 @@
 #include "ui/piano_roll_window.h"
 
+#include "files/disk_file_store.h"
 #include "ui/dialogs.h"
+#include "ui/guard.h"
 #include "ui/piano_roll_widget.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -70,10 +72,23 @@ void PianoRollWindow::saveImage()
     const std::optional<QString> path = m_dialogs.chooseFile(this, kImageDialog);
     if (!path)
         return;
-    if (QFileInfo::exists(*path) && !m_dialogs.askYesNo(this, kOverwriteQuestion))
+    DiskFileStore disk;
+    const std::string name = path->toStdString();
+    if (disk.exists(name) && !m_dialogs.askYesNo(this, kOverwriteQuestion))
         return;
-    if (!m_roll->grab().save(*path, "PNG"))
+    // Made in memory and written as the program writes every file: only a regular file is
+    // replaced, and only once the whole image is on disk.
+    QByteArray image;
+    QBuffer buffer(&image);
+    buffer.open(QIODevice::WriteOnly);
+    if (!m_roll->grab().save(&buffer, "PNG")) {
         m_dialogs.message(this, kWriteError);
+        return;
+    }
+    guarded(
+        m_dialogs, this,
+        [&] { disk.write(name, {reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())}); },
+        kWriteError);
 }
 
 }  // namespace pomelux

@@ -1,14 +1,13 @@
 #include "files/smf_reader.h"
 #include "support/recording_midi_out.h"
+#include "midi/short_message.h"
+#include "support/large_smf.h"
 #include "support/smf_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
 
 namespace pomelux::test {
 namespace {
@@ -19,10 +18,30 @@ using Kind = SmfEvent::Kind;
 std::vector<std::string> plays(const MidiSchedule& schedule)
 {
     std::vector<std::string> texts;
+    std::size_t sysEx = 0;
     for (const TimedMessage& message : schedule.messages) {
         char ms[32];
-        std::snprintf(ms, sizeof ms, "%.3f", static_cast<double>(message.microseconds) / 1000.0);
-        texts.push_back(std::string(ms) + ": " + hexBytes(message.bytes));
+        std::snprintf(ms, sizeof ms, "%.3f", static_cast<double>(message.microseconds()) / 1000.0);
+        const std::span<const std::uint8_t> bytes = message.isSysEx() ? schedule.sysEx(sysEx++) : std::span<const std::uint8_t>();
+        texts.push_back(std::string(ms) + ": " +
+                        hexBytes(message.isSysEx() ? Bytes(bytes.begin(), bytes.end()) : shortMessageBytes(message.packed())));
+    }
+    EXPECT_EQ(sysEx, schedule.sysExEnds.size()) << "every system exclusive message is sent once";
+    return texts;
+}
+
+// A track's events, as "tick kind bytes".
+std::vector<std::string> eventsOf(const StandardMidiFile& file, std::size_t track)
+{
+    constexpr const char* kKinds[] = {"Channel", "SysEx", "Escape", "Meta"};
+    std::vector<std::string> texts;
+    SmfTrackReader reader = file.events(track);
+    SmfEvent event;
+    while (reader.next(event)) {
+        std::string text = std::to_string(event.tick) + " " + kKinds[static_cast<int>(event.kind)];
+        if (event.kind == Kind::Meta)
+            text += " " + hexBytes({event.metaType}) + ":";
+        texts.push_back(text + " " + hexBytes(Bytes(event.bytes.begin(), event.bytes.end())));
     }
     return texts;
 }
@@ -33,13 +52,12 @@ TEST(SmfReader, ReadsTheProgramsOwnExport)
     EXPECT_EQ(file.format, 1);
     EXPECT_EQ(file.division, 96);
     ASSERT_EQ(file.tracks.size(), 2u);
-    EXPECT_EQ(file.tracks[0].events,
-              (std::vector<SmfEvent>{{0, Kind::Meta, 0x51, {0x07, 0xA1, 0x20}}}));
+    EXPECT_EQ(eventsOf(file, 0), std::vector<std::string>{"0 Meta 51: 07 A1 20"});
     EXPECT_EQ(file.tracks[0].endTick, 0u);
-    ASSERT_EQ(file.tracks[1].events.size(), 9u);
-    EXPECT_EQ(file.tracks[1].events[0],
-              (SmfEvent{0, Kind::SysEx, 0, {0xF0, 0x43, 0x79, 0x09, 0x11, 0x0A, 0x00, 0x00, 0xF7}}));
-    EXPECT_EQ(file.tracks[1].events[8], (SmfEvent{710, Kind::Channel, 0, {0x80, 0x3C, 0x00}}));
+    const std::vector<std::string> second = eventsOf(file, 1);
+    ASSERT_EQ(second.size(), 9u);
+    EXPECT_EQ(second[0], "0 SysEx 43 79 09 11 0A 00 00 F7");
+    EXPECT_EQ(second[8], "710 Channel 80 3C 00");
     EXPECT_EQ(file.tracks[1].endTick, 710u);
 
     std::vector<std::string> expected;
@@ -158,14 +176,63 @@ TEST(SmfReader, ATrackWithoutEndOfTrackEndsWithItsLastEvent)
     EXPECT_EQ(tempoMapped(file).endMicroseconds, 500'000);
 }
 
-TEST(SmfReader, ReadsFromAFileAndRefusesOneThatIsNotThere)
+TEST(SmfReader, TracksMergeByTickThenByTrackThenInTheirOwnOrder)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("pomelux-smf-" + std::to_string(::getpid()) + ".mid");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kExportedSmf.data()),
-                                                static_cast<std::streamsize>(kExportedSmf.size()));
-    EXPECT_EQ(SmfReader::readFile(path).tracks.size(), 2u);
-    std::filesystem::remove(path);
-    EXPECT_THROW(SmfReader::readFile(path), SmfError);
+    const auto file = SmfReader::read(smfFile(1, 96, {
+        {0x00, 0xC0, 0x01, 0x60, 0xC0, 0x02, 0x00, 0xC0, 0x03},  // 0, 96, 96
+        {0x00, 0xC1, 0x01, 0x30, 0xC1, 0x02, 0x30, 0xC1, 0x03},  // 0, 48, 96
+        {0x60, 0xC2, 0x01, 0x00, 0xC2, 0x02},                    // 96, 96
+    }));
+    EXPECT_EQ(plays(tempoMapped(file)),
+              (std::vector<std::string>{"0.000: C0 01", "0.000: C1 01", "250.000: C1 02", "500.000: C0 02",
+                                        "500.000: C0 03", "500.000: C1 03", "500.000: C2 01", "500.000: C2 02"}));
+}
+
+// A track's system exclusive packets are joined while the other tracks' messages go out between them.
+TEST(SmfReader, ASplitSystemExclusiveGoesOutWholeAmongTheOtherTracksMessages)
+{
+    const auto file = SmfReader::read(smfFile(1, 96, {
+        {0x00, 0xF0, 0x02, 0x43, 0x10, 0x60, 0xF7, 0x02, 0x4C, 0x00, 0x60, 0xF7, 0x02, 0x7F, 0xF7},
+        {0x30, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xF0, 0x02, 0x7E, 0xF7},
+    }));
+    EXPECT_EQ(plays(tempoMapped(file)), (std::vector<std::string>{"250.000: 90 3C 64", "750.000: 80 3C 00",
+                                                                  "750.000: F0 7E F7", "1000.000: F0 43 10 4C 00 7F F7"}));
+}
+
+TEST(SmfReader, ReadingAndMappingTellHowFarTheyHaveComeAndStopWhenToldTo)
+{
+    const Bytes bytes = largeSmf(1'000'000);
+    for (int phase = 0; phase < 2; ++phase) {
+        SCOPED_TRACE(phase == 0 ? "read" : "mapped");
+        std::vector<double> shares;
+        const LoadProgress progress = [&](double done) { shares.push_back(done); };
+        const StandardMidiFile file = SmfReader::read(bytes, phase == 0 ? progress : LoadProgress());
+        if (phase == 1)
+            tempoMapped(file, progress);
+        EXPECT_GT(shares.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+        EXPECT_GT(shares.front(), 0.0);
+        EXPECT_EQ(shares.back(), 1.0);
+
+        struct Abandoned {};
+        const LoadProgress abandon = [](double done) {
+            if (done > 0.3)
+                throw Abandoned();
+        };
+        EXPECT_THROW(phase == 0 ? (void)SmfReader::read(bytes, abandon) : (void)tempoMapped(file, abandon), Abandoned);
+    }
+}
+
+TEST(SmfReader, TimesBeyondThePackedLimitEndThere)
+{
+    // 0x0FFFFFFF ticks at 96 a quarter and a tempo of 16.7 s a quarter: about 1.5 years.
+    const auto file = SmfReader::read(smfFile(0, 96, {{0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F,
+                                                      0x90, 0x3C, 0x64}}));
+    const MidiSchedule schedule = tempoMapped(file);
+    ASSERT_EQ(schedule.messages.size(), 1u);
+    EXPECT_EQ(schedule.messages[0].microseconds(), SmfReader::kLongestMicroseconds);
+    EXPECT_EQ(schedule.messages[0].packed(), packShort(0x90, 0x3C, 0x64));
+    EXPECT_EQ(schedule.endMicroseconds, SmfReader::kLongestMicroseconds);
 }
 
 }  // namespace

@@ -54,13 +54,13 @@ public:
     {
         const auto file = files.find(path);
         if (file == files.end() || file->second.size() > maxBytes)
-            throw FileError(path + ": cannot be read");
+            throw FileError(path, "cannot be read");
         return file->second;
     }
     void write(const std::string& path, std::span<const std::uint8_t> bytes) override
     {
         if (failWrites)
-            throw FileError(path + ": no space left on device");
+            throw FileError(path, "no space left on device");
         files[path].assign(bytes.begin(), bytes.end());
     }
 

@@ -3,7 +3,9 @@
 
 #include "app/command_line.h"
 #include "support/main_window_fixture.h"
+#include "support/hang_guard.h"
 #include "support/project_lines.h"
+#include "support/special_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -97,11 +99,23 @@ TEST_F(StartWithSong, ARefusedSongLeavesTheBankEmptyAndShowsReadErrorOverTheWind
     EXPECT_EQ(text("Edit4"), "");
 }
 
-TEST_F(StartWithSong, AMissingSongShowsReadError)
+TEST_F(StartWithSong, AMissingSongShowsReadErrorWithItsName)
 {
     start(m_dir.filePath("gone.kns"));
-    EXPECT_EQ(dialogs.shown, QStringList{"message: 読み込みエラー！"});
+    EXPECT_EQ(dialogs.shown,
+              QStringList{"message: 読み込みエラー！\n" + m_dir.filePath("gone.kns") + "\nファイルまたはフォルダーが見つかりません"});
     EXPECT_EQ(window->session().bank().syllableCount(1), 0);
+}
+
+// `pomelux song.kns` with a FIFO of that name waited for a writer before the window ever showed.
+TEST_F(StartWithSong, ASongThatIsAFifoIsRefusedAtOnceOverTheWindow)
+{
+    const QString fifo = m_dir.filePath("song.kns");
+    ASSERT_TRUE(makeSpecial(Special::Fifo, fifo.toStdString()));
+    HangGuard guard("a start with a FIFO for a song");
+    start(fifo);
+    EXPECT_EQ(dialogs.shown, QStringList{"message: 読み込みエラー！\n" + fifo + "\n通常のファイルではありません（FIFO）"});
+    EXPECT_TRUE(m_visibleAtMessage);
 }
 
 }  // namespace

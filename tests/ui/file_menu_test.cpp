@@ -5,9 +5,12 @@
 #include "files/project_file.h"
 #include "score/slot_controls.h"
 #include "support/main_window_fixture.h"
+#include "support/hang_guard.h"
 #include "support/project_lines.h"
+#include "support/special_files.h"
 #include "ui/panel_adapters.h"
-#include "ui/qt_file_store.h"
+#include "ui/piano_roll_window.h"
+#include "files/disk_file_store.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,6 +88,15 @@ protected:
     {
         dialogs.shown.clear();
         window->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    }
+
+    /// Runs a command that writes a file: a menu item, or the piano roll's "画像として保存".
+    void write(const char* command)
+    {
+        if (std::string_view(command) != "SaveImage")
+            return trigger(command);
+        dialogs.shown.clear();
+        window->pianoRoll().findChild<QAbstractButton*>(QStringLiteral("SaveImage"))->click();
     }
 
     /// The worked example of the SMF: あ い with PhraseGap 20 as phrase 1, か as phrase 2.
@@ -176,14 +188,124 @@ TEST_F(FileMenu, AFileThatFailsHalfWayShowsReadErrorAndChangesNoLyricBox)
     writeFile(path("short.kns"), QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     const PhraseBank before = window->session().bank();
 
-    for (const char* name : {"short.kns", "missing.kns"}) {
+    const struct {
+        const char* name;
+        const char* reason;  // shown below the file's name; none for a file that is read but refused
+    } files[] = {
+        {"short.kns", nullptr},
+        {"missing.kns", "ファイルまたはフォルダーが見つかりません"},
+    };
+    for (const auto& file : files) {
+        dialogs.chosenFile = path(file.name);
+        trigger("LOAD1");
+        const QString shown = file.reason ? "読み込みエラー！\n" + path(file.name) + "\n" + file.reason : "読み込みエラー！";
+        EXPECT_EQ(dialogs.shown, (QStringList{"file: OpenDialog1", "message: " + shown}));
+        EXPECT_EQ(text("Edit4"), QStringLiteral("あい")) << file.name;
+        EXPECT_EQ(bankDifference(window->session().bank(), before), "") << file.name;
+    }
+}
+
+// An open of a FIFO waited for a writer for ever, and the window with it.
+TEST_F(FileMenu, OpeningAnythingButARegularFileShowsReadErrorAtOnceAndChangesNothing)
+{
+    registerTwoPhrases();
+    const PhraseBank before = window->session().bank();
+    ASSERT_TRUE(makeSpecial(Special::Fifo, path("song.kns").toStdString()));
+    ASSERT_TRUE(QFile::link(path("song.kns"), path("link.kns")));
+    HangGuard guard("opening a FIFO");
+    for (const char* name : {"song.kns", "link.kns"}) {
         dialogs.chosenFile = path(name);
         trigger("LOAD1");
-        EXPECT_EQ(dialogs.shown, (QStringList{"file: OpenDialog1", "message: 読み込みエラー！"})) << name;
+        EXPECT_EQ(dialogs.shown, (QStringList{"file: OpenDialog1", "message: 読み込みエラー！\n" + path(name) +
+                                                                        "\n通常のファイルではありません（FIFO）"}));
         EXPECT_EQ(text("Edit4"), QStringLiteral("あい")) << name;
         EXPECT_EQ(bankDifference(window->session().bank(), before), "") << name;
     }
 }
+
+struct WritingCommand {
+    const char* command;
+    const char* name;
+    const char* failure;
+};
+
+// command      name        failure
+const WritingCommand kWritingCommands[] = {
+    {"SaveAs1", "song.kns", "書き込みエラー！"},
+    {"smf1", "song.mid", "エラー！"},
+    {"SaveImage", "roll.png", "書き込みエラー！"},
+};
+
+// A save over a link to /dev/full, answered はい, replaced the device with a regular file: the
+// temporary file was renamed over whatever the name led to. Here the device is a twin of the
+// test's own.
+TEST_F(FileMenu, EveryWriteOverAnythingButARegularFileIsRefusedWithItsErrorAndLeavesItAsItWas)
+{
+    registerTwoPhrases();
+    const struct {
+        const char* what;
+        Special kind;
+        bool throughLink;
+        const char* reason;
+    } targets[] = {
+        // what                 kind              link   the reason shown
+        {"a link to a device", Special::Device, true, "通常のファイルではありません（デバイス）"},
+        {"a FIFO", Special::Fifo, false, "通常のファイルではありません（FIFO）"},
+        {"a link to a FIFO", Special::Fifo, true, "通常のファイルではありません（FIFO）"},
+        {"a directory", Special::Directory, false, "通常のファイルではありません（フォルダー）"},
+    };
+    for (const WritingCommand& command : kWritingCommands) {
+        for (const auto& target : targets) {
+            SCOPED_TRACE(std::string(command.command) + " over " + target.what);
+            const std::string special = path("special").toStdString();
+            QDir(path("special")).removeRecursively();
+            QFile::remove(path("special"));
+            QFile::remove(path(command.name));
+            if (!makeSpecial(target.kind, special)) {
+                std::printf("skipped %s: the system does not let the test make one\n", target.what);
+                continue;
+            }
+            const QString chosen = target.throughLink ? path(command.name) : path("special");
+            if (target.throughLink) {
+                ASSERT_TRUE(QFile::link(QStringLiteral("special"), chosen));
+            }
+            const auto node = identityOf(special);
+            dialogs.chosenFile = chosen;
+            write(command.command);
+            EXPECT_EQ(dialogs.shown.mid(1),
+                      (QStringList{"question: 上書きしますか？",
+                                   QStringLiteral("message: %1\n%2\n%3").arg(command.failure, chosen, target.reason)}));
+            EXPECT_EQ(identityOf(special), node) << "the same node, left as it was";
+            EXPECT_EQ(QFileInfo(chosen).isSymLink(), target.throughLink);
+            const QStringList expected = target.throughLink ? QStringList{command.name, "special"} : QStringList{"special"};
+            EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                   QDir::Name),
+                      expected)
+                << "no temporary file stays behind";
+        }
+    }
+}
+
+TEST_F(FileMenu, EveryWriteThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink)
+{
+    registerTwoPhrases();
+    for (const WritingCommand& command : kWritingCommands) {
+        SCOPED_TRACE(command.command);
+        const QString folder = QStringLiteral("kept-") + command.command;
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(folder));
+        const QString target = path(folder.toUtf8() + "/" + command.name);
+        writeFile(target, "old");
+        ASSERT_TRUE(QFile::link(folder + "/" + command.name, path(command.name)));
+        dialogs.chosenFile = path(command.name);
+        write(command.command);
+        EXPECT_EQ(dialogs.shown.mid(1), QStringList{"question: 上書きしますか？"});
+        EXPECT_GT(contents(target).size(), 3u) << "written through to the file";
+        EXPECT_EQ(QFileInfo(path(command.name)).symLinkTarget(), target);
+        EXPECT_EQ(QDir(path(folder.toUtf8())).entryList(QDir::Files | QDir::Hidden), QStringList{command.name})
+            << "nothing left beside it";
+    }
+}
+
 
 // QSaveFile writes beside the target and renames over it only once every byte is on disk: a
 // full disk fails the commit, after the open went through.
@@ -194,7 +316,7 @@ TEST_F(FileMenu, ASaveOrExportThatFailsLeavesTheEarlierFileWhole)
         const char* item;
         const char* name;
         const char* failure;
-    } commands[] = {{"SaveAs1", "song.kns", "message: 書き込みエラー！"}, {"smf1", "song.mid", "message: エラー！"}};
+    } commands[] = {{"SaveAs1", "song.kns", "書き込みエラー！"}, {"smf1", "song.mid", "エラー！"}};
     for (const auto& command : commands) {
         SCOPED_TRACE(command.item);
         const QString target = path(command.name);
@@ -207,12 +329,15 @@ TEST_F(FileMenu, ASaveOrExportThatFailsLeavesTheEarlierFileWhole)
             const FileSizeLimit fullDisk(64);
             trigger(command.item);
         }
-        EXPECT_EQ(dialogs.shown.last(), command.failure);
+        EXPECT_EQ(dialogs.shown.last(), QStringLiteral("message: %1\n%2\nファイルが大きすぎます").arg(command.failure, target));
         EXPECT_EQ(contents(target), earlier);
 
-        dialogs.chosenFile = path("no such directory/") + command.name;
+        const QString nowhere = path("no such directory/") + command.name;
+        dialogs.chosenFile = nowhere;
         trigger(command.item);
-        EXPECT_EQ(dialogs.shown.last(), command.failure) << "a file that cannot be created";
+        EXPECT_EQ(dialogs.shown.last(),
+                  QStringLiteral("message: %1\n%2\nファイルまたはフォルダーが見つかりません").arg(command.failure, nowhere))
+            << "a file that cannot be created";
         registerTwoPhrases();
     }
     EXPECT_EQ(filesInDirectory(), (QStringList{"song.kns", "song.mid"}));
@@ -319,21 +444,6 @@ TEST(FileDialogs, AreQtDialogsWithTheDesignedFiltersAndSuffixesThatNeverAskThems
         EXPECT_EQ(chosen, dir.filePath(QString::fromUtf8(c.chosen))) << "the default suffix, and no question of its own";
     }
     EXPECT_EQ(withFileDialog(FileDialog::ExportSmf, [](QFileDialog& dialog) { dialog.reject(); }), std::nullopt);
-}
-
-TEST(QtFileStoreTest, ReadsNoMoreThanItsLimitAndTellsADanglingLinkExists)
-{
-    QTemporaryDir dir;
-    QtFileStore store;
-    writeFile(dir.filePath("ten"), "0123456789");
-    EXPECT_EQ(store.read(dir.filePath("ten").toStdString(), 10).size(), 10u);
-    EXPECT_THROW(store.read(dir.filePath("ten").toStdString(), 9), FileError);
-    EXPECT_THROW(store.read("/dev/zero", 1000), FileError) << "a file that never ends";
-    EXPECT_THROW(store.read(dir.filePath("missing").toStdString(), 1000), FileError);
-
-    ASSERT_TRUE(QFile::link(dir.filePath("missing"), dir.filePath("link")));
-    EXPECT_TRUE(store.exists(dir.filePath("link").toStdString()));
-    EXPECT_FALSE(store.exists(dir.filePath("missing").toStdString()));
 }
 
 }  // namespace

@@ -228,7 +228,8 @@ TEST_F(PianoRollWindowTest, AFileThatCannotBeWrittenSaysSo)
 {
     dialogs.chosenFile = QStringLiteral("/nonexistent-dir/roll.png");
     click("SaveImage");
-    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("message: 書き込みエラー！")));
+    EXPECT_TRUE(dialogs.shown.contains(
+        QStringLiteral("message: 書き込みエラー！\n/nonexistent-dir/roll.png\nファイルまたはフォルダーが見つかりません")));
 }
 
 TEST_F(PianoRollWindowTest, TheRollClosesWithTheWindow)

@@ -1,6 +1,8 @@
 #include "support/fake_dialogs.h"
 #include "support/hang_guard.h"
 #include "support/recording_midi_out.h"
+#include "support/special_files.h"
+#include "support/temporary_directory.h"
 #include "support/smf_bytes.h"
 #include "support/virtual_pacer.h"
 #include "support/virtual_player_clock.h"
@@ -13,11 +15,15 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <condition_variable>
+#include <mutex>
+
+#include <unistd.h>
 
 namespace pomelux::test {
 namespace {
@@ -115,6 +121,66 @@ TEST_F(SysExToolDialogTest, EveryWayOfClosingResetsAndClosesThePort)
     }
 }
 
+/// A load that reports half its work done and then holds until released, or until it is abandoned
+/// (its report of progress throws then); released, it loads the file.
+class HeldLoader {
+public:
+    MidiFileLoad::Loader loader()
+    {
+        return [this](const std::string& path, const LoadProgress& progress) {
+            Leaving leaving{*this};
+            {
+                std::unique_lock lock(m_mutex);
+                ++m_started;
+                m_changed.notify_all();
+                while (!m_released) {
+                    lock.unlock();
+                    progress(0.5);
+                    lock.lock();
+                    m_changed.wait_for(lock, 1ms);
+                }
+            }
+            leaving.loaded = true;
+            return loadMidiFile(path, progress);
+        };
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    void waitUntilStarted(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        EXPECT_TRUE(m_changed.wait_for(lock, 10s, [&] { return m_started >= count; }));
+    }
+    int abandoned()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_abandoned;
+    }
+
+private:
+    struct Leaving {
+        HeldLoader& held;
+        bool loaded = false;
+        ~Leaving()
+        {
+            if (loaded)
+                return;
+            std::lock_guard lock(held.m_mutex);
+            ++held.m_abandoned;
+        }
+    };
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+    int m_started = 0;
+    int m_abandoned = 0;
+};
+
 class MidiPlayerDialogTest : public ::testing::Test {
 protected:
     MidiPlayerDialogTest()
@@ -122,18 +188,29 @@ protected:
         clock.setLimit(10'000);
         write("a.mid", kExportedSmf);
         write("bad.mid", {'M', 'T', 'h', 'd', 0, 0});
+        write("one.mid", smfFile(0, 96, {{0x00, 0x93, 0x3C, 0x64, 0x60, 0x83, 0x3C, 0x00}}));
     }
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-    void write(const char* name, const Bytes& bytes) const
-    {
-        std::ofstream(path(name).toStdString(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void write(const char* name, const Bytes& bytes) const { writeBytes(path(name).toStdString(), bytes); }
     QAbstractButton* play() { return findIn<QAbstractButton>(dialog, "btPlay"); }
     QAbstractButton* stop() { return findIn<QAbstractButton>(dialog, "btStop"); }
     QCheckBox* repeat() { return findIn<QCheckBox>(dialog, "CheckBox1"); }
     std::pair<bool, bool> enabled() { return {play()->isEnabled(), stop()->isEnabled()}; }
+
+    /// "開く" with `name` chosen, and its load followed to its end.
+    void open(const char* name)
+    {
+        dialog.openFile(path(name));
+        waitForLoad();
+    }
+    void waitForLoad()
+    {
+        HangGuard guard("a file's load", 10s);
+        while (dialog.loading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    QProgressBar* progressBar() { return findIn<QProgressBar>(dialog, "LoadProgress"); }
 
     /// Lets the player's reports reach the dialog until it has parked at the clock's limit or
     /// stopped on its own.
@@ -152,6 +229,7 @@ protected:
     VirtualPlayerClock clock;
     RecordingMidiOut midi{[this] { return clock.ms(); }};
     FakeDialogs dialogs;
+    HeldLoader held;  // outlives the dialog, whose load may still be using it
     MidiPlayerDialog dialog{midi, clock, dialogs, nullptr};
 };
 
@@ -165,12 +243,28 @@ TEST_F(MidiPlayerDialogTest, ShowsDeviceZeroAndOffersNoButtonBeforeAFileIsOpen)
     EXPECT_EQ(stop()->accessibleName(), "停止");
 }
 
-TEST_F(MidiPlayerDialogTest, AFileThatCannotBeReadShowsTheErrorAndEnablesNothing)
+TEST_F(MidiPlayerDialogTest, AFileThatCannotBeReadNamesItAndWhyAndEnablesNothing)
 {
-    dialog.openFile(path("bad.mid"));
-    dialog.openFile(path("missing.mid"));
-    EXPECT_EQ(dialogs.shown, (QStringList{"message: エラー！", "message: エラー！"}));
-    EXPECT_EQ(enabled(), std::make_pair(false, false));
+    ASSERT_TRUE(makeSpecial(Special::Fifo, path("fifo.mid").toStdString()));
+    // Sparse: one byte over the limit costs no disk.
+    write("huge.mid", kExportedSmf);
+    ASSERT_EQ(::truncate(path("huge.mid").toUtf8().constData(), off_t(MidiFilePlayer::kLargestFile) + 1), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } files[] = {
+        {"bad.mid", "標準MIDIファイル（フォーマット0か1）として読めません"},
+        {"missing.mid", "ファイルまたはフォルダーが見つかりません"},
+        {"fifo.mid", "通常のファイルではありません（FIFO）"},
+        {"huge.mid", "ファイルが大きすぎます（上限 128 MB）"},
+    };
+    for (const auto& file : files) {
+        dialogs.shown.clear();
+        open(file.name);
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("message: エラー！\n%1\n%2").arg(path(file.name), file.reason)});
+        EXPECT_EQ(enabled(), std::make_pair(false, false)) << file.name;
+        EXPECT_FALSE(progressBar()->isVisible()) << file.name;
+    }
     EXPECT_TRUE(midi.portCalls.empty());
 }
 
@@ -182,12 +276,13 @@ TEST_F(MidiPlayerDialogTest, OpenChoosesThroughTheChooserAndACancelChangesNothin
     EXPECT_EQ(enabled(), std::make_pair(false, false));
     answer = path("a.mid");
     findIn<QAbstractButton>(dialog, "Button1")->click();
+    waitForLoad();
     EXPECT_EQ(enabled(), std::make_pair(true, false));
 }
 
 TEST_F(MidiPlayerDialogTest, PlaysToTheEndAndOffersPlayAgain)
 {
-    dialog.openFile(path("a.mid"));
+    open("a.mid");
     play()->click();
     EXPECT_EQ(enabled(), std::make_pair(false, true));
     settle();
@@ -199,7 +294,7 @@ TEST_F(MidiPlayerDialogTest, PlaysToTheEndAndOffersPlayAgain)
 TEST_F(MidiPlayerDialogTest, RepeatRestartsAtTheEndUntilStopWhichUnticksItAndSilences)
 {
     clock.setLimit(2 * kExportedSmfEndsMs + 600);
-    dialog.openFile(path("a.mid"));
+    open("a.mid");
     repeat()->setChecked(true);
     play()->click();
     settle();
@@ -218,10 +313,10 @@ TEST_F(MidiPlayerDialogTest, RepeatRestartsAtTheEndUntilStopWhichUnticksItAndSil
 TEST_F(MidiPlayerDialogTest, AReportAboutTheFileBeforeDoesNotTouchTheNewOne)
 {
     clock.setLimit(600);
-    dialog.openFile(path("a.mid"));
+    open("a.mid");
     play()->click();
     settle();
-    dialog.openFile(path("a.mid"));  // the playback before ends superseded, reported after this open
+    open("a.mid");  // the playback before ends superseded, reported after this open
     settle();
     EXPECT_TRUE(dialog.player().isOpen()) << "the superseded report closed the new file";
     EXPECT_EQ(enabled(), std::make_pair(true, false));
@@ -234,7 +329,7 @@ TEST_F(MidiPlayerDialogTest, ClosingTheDialogDuringPlaybackSilencesAndFreesTheDe
     for (bool byOk : {true, false}) {
         dialog.show();
         clock.setLimit(clock.ms() + 600);
-        dialog.openFile(path("a.mid"));
+        open("a.mid");
         repeat()->setChecked(true);
         play()->click();
         settle();
@@ -247,6 +342,76 @@ TEST_F(MidiPlayerDialogTest, ClosingTheDialogDuringPlaybackSilencesAndFreesTheDe
         EXPECT_EQ(repeat()->isChecked(), !byOk) << "only 終了 unticks リピート";
         EXPECT_FALSE(dialog.isVisible());
     }
+}
+
+// A 100 MB file took 10 s to open, the window frozen throughout.
+TEST_F(MidiPlayerDialogTest, WhileAFileLoadsTheDialogAnswersAndTheFileBeforePlaysOn)
+{
+    clock.setLimit(600);
+    open("a.mid");
+    play()->click();
+    settle();
+    dialog.setLoader(held.loader());
+    dialog.openFile(path("one.mid"));
+    {
+        HangGuard guard("the load's progress", 10s);
+        while (progressBar()->value() != 500)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    EXPECT_TRUE(progressBar()->isVisibleTo(&dialog));
+    EXPECT_EQ(progressBar()->text(), "読み込み中 50%");
+    EXPECT_EQ(enabled(), std::make_pair(false, true)) << "the file before still plays";
+    stop()->click();
+    settle();
+    EXPECT_EQ(enabled(), std::make_pair(true, false));
+    repeat()->click();
+    EXPECT_TRUE(repeat()->isChecked());
+    repeat()->click();
+    ASSERT_TRUE(dialog.loading());
+
+    held.release();
+    waitForLoad();
+    EXPECT_FALSE(progressBar()->isVisibleTo(&dialog));
+    EXPECT_EQ(enabled(), std::make_pair(true, false));
+    midi.messages.clear();
+    clock.setLimit(clock.ms() + 1000);
+    play()->click();
+    settle();
+    EXPECT_EQ(midi.sent(), (std::vector<std::string>{"93 3C 64", "83 3C 00"})) << "the new file plays";
+}
+
+TEST_F(MidiPlayerDialogTest, OpeningAnotherFileAbandonsTheLoadUnderWay)
+{
+    dialog.setLoader(held.loader());
+    dialog.openFile(path("a.mid"));
+    held.waitUntilStarted(1);
+    dialog.setLoader(loadMidiFile);
+    dialog.openFile(path("one.mid"));
+    EXPECT_EQ(held.abandoned(), 1) << "ended before the next one began";
+    waitForLoad();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    play()->click();
+    settle();
+    EXPECT_EQ(midi.sent(), (std::vector<std::string>{"93 3C 64", "83 3C 00"}));
+}
+
+TEST_F(MidiPlayerDialogTest, ClosingTheDialogAbandonsTheLoadUnderWay)
+{
+    dialog.setLoader(held.loader());
+    dialog.show();
+    dialog.openFile(path("a.mid"));
+    held.waitUntilStarted(1);
+    dialog.reject();
+    EXPECT_EQ(held.abandoned(), 1);
+    EXPECT_FALSE(dialog.loading());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(enabled(), std::make_pair(false, false));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << "nothing to say about a load no longer wanted";
+
+    dialog.show();
+    dialog.openFile(path("a.mid"));
+    held.waitUntilStarted(2);  // the dialog itself goes while this one loads
 }
 
 }  // namespace
