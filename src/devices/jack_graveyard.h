@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+namespace pomelux {
+
+/// Keeps a JACK client whose server has gone, with everything its callbacks read, for the rest
+/// of the run. libjack (jack2 1.9.21, tried under ASan) only fails jack_deactivate,
+/// jack_port_unregister and jack_client_close on such a client as long as no other client of the
+/// process was opened since; once one was, or failed to open, each of them crashes. Listing the
+/// ports opens a client, so a dead client is never touched again, whichever of ours it is.
+void bury(std::shared_ptr<void> client);
+
+}  // namespace pomelux
