@@ -3,6 +3,7 @@
 #include "devices/audio_output.h"
 #include "devices/midi_backend.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +28,8 @@ public:
 
     /// The program's shared voice, out through the first audio system that opens.
     BuiltinModule();
-    BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector<AudioDriver> drivers);
+    BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector<AudioDriver> drivers,
+                  std::filesystem::path soundFont = kSoundFont);
     ~BuiltinModule() override;
     BuiltinModule(const BuiltinModule&) = delete;
     BuiltinModule& operator=(const BuiltinModule&) = delete;
@@ -51,6 +53,7 @@ private:
 
     std::shared_ptr<VoiceBankLoader> m_voice;
     std::vector<AudioDriver> m_drivers;
+    std::filesystem::path m_soundFont;
     std::optional<OpenFailure> m_failure;
     std::unique_ptr<ModuleSynth> m_synth;
     std::unique_ptr<AudioOutput> m_output;  // after the synth: stopped before the synth goes

@@ -12,6 +12,7 @@
 #include "support/audio_recorder.h"
 #include "support/hang_guard.h"
 #include "support/jack_server.h"
+#include "support/offline_module.h"
 #include "support/pitch_estimate.h"
 #include "support/session_fixture.h"
 #include "support/smf_bytes.h"
@@ -92,7 +93,8 @@ protected:
         auto voice = std::make_shared<VoiceBankLoader>(findVoiceModel());
         voice->wait();
         std::vector<std::unique_ptr<MidiBackend>> backends;
-        backends.push_back(std::make_unique<BuiltinModule>(voice, std::vector<AudioDriver>{AudioDriver::Jack}));
+        backends.push_back(
+            std::make_unique<BuiltinModule>(voice, std::vector<AudioDriver>{AudioDriver::Jack}, kTestSoundFont));
         out.emplace(std::move(backends));
         names = out->portNames();
         out->open(0);
