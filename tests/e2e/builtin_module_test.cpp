@@ -1,5 +1,7 @@
 // The built-in module as the program opens it, out through FluidSynth's JACK driver on a JACK
-// server with the dummy driver, heard by an audio recorder of our own on the JACK side.
+// server with the dummy driver, heard by an audio recorder of our own on the JACK side. The tests
+// wait for what they need (a connection carrying sound, the recording reaching a moment), never
+// for a time.
 #include "devices/builtin_module.h"
 #include "devices/system_midi_out.h"
 #include "devices/voice_bank_loader.h"
@@ -110,6 +112,17 @@ protected:
         return at;
     }
 
+    /// Sends the lyric of `code` and returns when it was sent.
+    Clock::time_point sendLyric(std::uint8_t code)
+    {
+        const auto at = Clock::now();
+        out->sendSysEx(lyricBytes(code));
+        return at;
+    }
+
+    /// Waits until the recording reaches `at`.
+    [[nodiscard]] bool hearUntil(Clock::time_point at) const { return recorder->waitUntilHeard(at); }
+
     std::optional<JackServer> server;
     std::optional<AudioRecorder> recorder;
     std::optional<SystemMidiOut> out;
@@ -122,12 +135,10 @@ TEST_F(BuiltinModuleOnJack, SingsKaAtC4Within10MsOfItsNoteAndAtItsPitch)
     openModule();
     if (names.front() != BuiltinModule::kName)
         GTEST_SKIP() << "no voice model (scripts/fetch-voice.sh fetches it)";
-    out->sendSysEx(lyricBytes(0x05));  // か
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(hearUntil(sendLyric(0x05) + 100ms));  // か
     const auto sent = send(packShort(0x90, kC4, 100));
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(hearUntil(sent + 700ms));
     send(packShort(0x80, kC4, 0));
-    std::this_thread::sleep_for(100ms);
 
     const auto heard = recorder->recording();
     const auto quietFrom = heard.frameAt(sent - 50ms);
@@ -146,12 +157,10 @@ TEST_F(BuiltinModuleOnJack, TwoSyllablesAtTheSamePitchDifferInSpectrum)
         GTEST_SKIP() << "no voice model (scripts/fetch-voice.sh fetches it)";
     std::vector<Clock::time_point> notes;
     for (std::uint8_t code : {std::uint8_t{0x00}, std::uint8_t{0x01}, std::uint8_t{0x00}}) {  // あ い あ
-        out->sendSysEx(lyricBytes(code));
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(hearUntil(sendLyric(code) + 100ms));
         notes.push_back(send(packShort(0x90, kC4, 100)));
-        std::this_thread::sleep_for(500ms);
-        send(packShort(0x80, kC4, 0));
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(hearUntil(notes.back() + 500ms));
+        ASSERT_TRUE(hearUntil(send(packShort(0x80, kC4, 0)) + 100ms));
     }
     const auto heard = recorder->recording();
     std::vector<std::vector<double>> shapes;
@@ -164,11 +173,10 @@ TEST_F(BuiltinModuleOnJack, TwoSyllablesAtTheSamePitchDifferInSpectrum)
 TEST_F(BuiltinModuleOnJack, AllNotesOffSilencesTheVoiceWithin50Ms)
 {
     openModule();
-    out->sendSysEx(lyricBytes(0x00));
-    send(packShort(0x90, kC4, 100));
-    std::this_thread::sleep_for(400ms);
+    sendLyric(0x00);
+    ASSERT_TRUE(hearUntil(send(packShort(0x90, kC4, 100)) + 400ms));
     const auto off = send(packShort(0xB0, 0x7B, 0));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(hearUntil(off + 200ms));
 
     const auto heard = recorder->recording();
     const double held = rms(between(heard, off - 200ms, off));
@@ -183,9 +191,8 @@ TEST_F(BuiltinModuleOnJack, AProgramChangeOnChannelTwoPlaysThatInstrumentAtPitch
     for (std::uint8_t program : {std::uint8_t{0}, std::uint8_t{80}}) {  // piano, square lead
         send(packShort(0xC1, program));
         notes.push_back(send(packShort(0x91, kC4, 100)));
-        std::this_thread::sleep_for(500ms);
-        send(packShort(0x81, kC4, 0));
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(hearUntil(notes.back() + 500ms));
+        ASSERT_TRUE(hearUntil(send(packShort(0x81, kC4, 0)) + 300ms));
     }
     const auto heard = recorder->recording();
     std::vector<std::vector<double>> shapes;
@@ -204,9 +211,9 @@ TEST_F(BuiltinModuleOnJack, WithoutAVoiceModelChannelOneSingsVoiceOohsAndTheName
     openModule();
     ::unsetenv("POMELUX_VOICE_MODEL");
     EXPECT_THAT(names, ::testing::ElementsAre(BuiltinModule::kVoicelessName));
-    out->sendSysEx(lyricBytes(0x05));
+    sendLyric(0x05);
     const auto note = send(packShort(0x90, kC4, 100));
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(hearUntil(note + 600ms));
     send(packShort(0x80, kC4, 0));
 
     const auto heard = recorder->recording();
@@ -228,7 +235,7 @@ TEST_F(BuiltinModuleOnJack, TheFilePlayerSingsThroughIt)
     ASSERT_EQ(recorder->listenTo(AudioOutput::kJackClientName), 2);
     const auto started = Clock::now();
     player.play();
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(hearUntil(started + 700ms));
     player.close();
 
     // The file's first syllable is あ at C5 for half a second.
