@@ -42,6 +42,8 @@ public:
     void close() override;
     void send(std::span<const std::uint8_t> bytes) override;
     std::optional<OpenFailure> openFailure() const override { return m_failure; }
+    /// True once the audio stream has gone with its JACK server: the module plays to no one.
+    bool connectionLost() const override { return m_output && m_output->lost(); }
 
     /// The open module's sound, for tests that look inside; null while closed.
     const ModuleSynth* synth() const { return m_synth.get(); }

@@ -1,8 +1,9 @@
-// The built-in module as the program opens it, out through FluidSynth's JACK driver on a JACK
-// server with the dummy driver, heard by an audio recorder of our own on the JACK side. The tests
-// wait for what they need (a connection carrying sound, the recording reaching a moment), never
-// for a time.
+// The built-in module as the program opens it, out through its own JACK client on a JACK server
+// with the dummy driver, heard by an audio recorder of our own on the JACK side. The tests wait
+// for what they need (a connection carrying sound, the recording reaching a moment), never for a
+// time.
 #include "devices/builtin_module.h"
+#include "devices/jack_midi_out.h"
 #include "devices/system_midi_out.h"
 #include "devices/voice_bank_loader.h"
 #include "files/smf_reader.h"
@@ -26,8 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -70,6 +73,18 @@ std::string pitchFaults(const AudioRecorder::Recording& heard, Clock::time_point
             faults << " " << *hz << " Hz at frame " << at << ";";
     }
     return faults.str();
+}
+
+// Polls `done` until it holds; the guard only bounds a test that went wrong.
+bool eventually(const std::function<bool()>& done, std::chrono::seconds guard = 10s)
+{
+    const auto deadline = Clock::now() + guard;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
 }
 
 std::span<const float> between(const AudioRecorder::Recording& heard, Clock::time_point from, Clock::time_point to)
@@ -264,24 +279,68 @@ TEST_F(BuiltinModuleOnJack, AHungServerIsPassedOverAndTheConnectSaysThereIsNoOut
     EXPECT_EQ(out->openFailure()->text, BuiltinModule::kNoAudioText);
 }
 
-// The module's stream dies with its server; listing the ports (which the window does every two
-// seconds) and closing afterwards must not touch the dead client in a way that crashes.
-TEST_F(BuiltinModuleOnJack, TheServerDyingUnderTheStreamThenARefreshAndACloseEndQuietly)
+// The module's stream dies with its server. libjack crashes on a client whose server has gone
+// once another client of the process was opened since, and the window opens one at every refresh
+// of the port list (every two seconds): the dead stream must never be touched again. A refresh,
+// a send, a connect (which closes first) and a disconnect then go on as after any failed open,
+// and a connect to a server that is back plays again. Round by round: at once or once the module
+// has heard of the loss, and with the server back before the connect or not.
+TEST_F(BuiltinModuleOnJack, TheServerKilledUnderTheStreamThenRefreshesConnectsAndDisconnectsEndQuietly)
 {
-    openModule();
-    out->sendSysEx(lyricBytes(KanaTable[5].code));
-    send(packShort(0x90, kC4, 100));
-    std::this_thread::sleep_for(100ms);
-    server->kill();
-    std::this_thread::sleep_for(200ms);
-    {
-        HangGuard quiet("refreshing and closing after the server died", 10s);
+    const struct {
+        bool waitsForTheLoss;
+        bool serverBackBeforeTheConnect;
+    } rounds[] = {{false, false}, {true, false}, {false, true}, {true, true}, {false, false}, {false, true}};
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(std::make_unique<JackMidiOut>());
+    backends.push_back(std::make_unique<BuiltinModule>(std::make_shared<VoiceBankLoader>(std::nullopt),
+                                                       std::vector<AudioDriver>{AudioDriver::Jack}, kTestSoundFont));
+    out.emplace(std::move(backends));
+    const auto connectModule = [&] {
+        const auto ports = out->portNames();
+        const auto module = std::find(ports.begin(), ports.end(), BuiltinModule::kVoicelessName);
+        out->open(module == ports.end() ? -2 : static_cast<int>(module - ports.begin()));
+    };
+    const auto playing = [&] {
+        const std::string client = AudioOutput::kJackClientName;
+        return recorder->connectionsOf(client + ":left") == std::vector<std::string>{"system:playback_1"} &&
+               recorder->connectionsOf(client + ":right") == std::vector<std::string>{"system:playback_2"};
+    };
+    HangGuard quiet("connects and disconnects after the server was killed", 120s);
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(::testing::Message() << "waits for the loss " << round.waitsForTheLoss << ", server back "
+                                          << round.serverBackBeforeTheConnect);
+        connectModule();
+        ASSERT_EQ(out->openFailure(), std::nullopt);
+        ASSERT_TRUE(playing()) << "the module's outputs reach the system's playback ports";
+        ASSERT_FALSE(out->connectionLost());
+        ASSERT_TRUE(hearUntil(send(packShort(0x91, kC4, 100)) + 50ms));
+        recorder.reset();  // the tests' own client, closed while its server runs
+        server->kill();
+        if (round.waitsForTheLoss) {
+            ASSERT_TRUE(eventually([&] { return out->connectionLost(); })) << "the module never heard of the loss";
+        }
+        if (round.serverBackBeforeTheConnect)
+            server->start();
         out->portNames();
-        out->sendShort(packShort(0x80, kC4, 0));
+        out->sendShort(packShort(0x81, kC4, 0));
+        connectModule();
+        if (round.serverBackBeforeTheConnect) {
+            recorder.emplace();
+            EXPECT_EQ(out->openFailure(), std::nullopt);
+            EXPECT_TRUE(playing());
+        } else {
+            ASSERT_TRUE(out->openFailure());
+            EXPECT_EQ(out->openFailure()->text, BuiltinModule::kNoAudioText);
+            EXPECT_FALSE(out->connectionLost()) << "nothing is open";
+        }
         out->close();
         out->portNames();
+        if (!round.serverBackBeforeTheConnect) {
+            server->start();
+            recorder.emplace();
+        }
     }
-    server->start();
 }
 
 // No JACK server, no PulseAudio, no ALSA device: the connect says so and the program goes on.

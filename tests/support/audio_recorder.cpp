@@ -84,6 +84,20 @@ bool AudioRecorder::waitUntilHeard(Clock::time_point at) const
     return true;
 }
 
+std::vector<std::string> AudioRecorder::connectionsOf(const std::string& port) const
+{
+    std::vector<std::string> names;
+    jack_port_t* found = jack_port_by_name(m_client, port.c_str());
+    if (!found)
+        return names;
+    if (const char** connections = jack_port_get_all_connections(m_client, found)) {
+        for (const char** name = connections; *name; ++name)
+            names.emplace_back(*name);
+        jack_free(connections);
+    }
+    return names;
+}
+
 int AudioRecorder::process(unsigned frames, void* arg)
 {
     auto& self = *static_cast<AudioRecorder*>(arg);

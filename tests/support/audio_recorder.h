@@ -47,6 +47,8 @@ public:
     /// Waits until what is heard at `at` has been recorded; false if the server runs no cycle
     /// for so long that something has gone wrong.
     bool waitUntilHeard(Clock::time_point at) const;
+    /// The ports `port` is connected to.
+    std::vector<std::string> connectionsOf(const std::string& port) const;
     /// What has been heard so far.
     Recording recording() const;
 
