@@ -2,6 +2,10 @@
 // with the dummy driver, heard by an audio recorder of our own on the JACK side. The tests wait
 // for what they need (a connection carrying sound, the recording reaching a moment), never for a
 // time.
+
+// Before any of Qt's headers, whose `slots` keyword would end the fixture's parameter of that name.
+#include "support/session_fixture.h"
+
 #include "devices/builtin_module.h"
 #include "devices/jack_midi_out.h"
 #include "devices/system_midi_out.h"
@@ -13,21 +17,27 @@
 #include "sound/sound_messages.h"
 #include "support/audio_measures.h"
 #include "support/audio_recorder.h"
+#include "support/fake_dialogs.h"
 #include "support/hang_guard.h"
 #include "support/jack_server.h"
 #include "support/offline_module.h"
 #include "support/pitch_estimate.h"
-#include "support/session_fixture.h"
 #include "support/smf_bytes.h"
 #include "tools/midi_file_player.h"
 #include "tools/player_clock.h"
+#include "ui/main_window.h"
 #include "voice/voice_model.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -383,6 +393,40 @@ TEST_F(BuiltinModuleWithoutAudio, ConnectingSaysTheOutputCannotOpenAndLaterSends
     session.sendSystemMessage(SystemMessage::GmOn);
     session.disconnectPort();
     EXPECT_EQ(errors.texts.size(), 1u);
+}
+
+// A modal box runs an event loop of its own until it is answered, and the window's port poll
+// runs in it: a connect that cannot open is still reported once, however long its box is up.
+TEST_F(BuiltinModuleWithoutAudio, AConnectThatCannotOpenIsReportedOnceHoweverLongItsBoxIsUp)
+{
+    HangGuard guard("a box left up through several port polls", 30s);
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(
+        std::make_unique<BuiltinModule>(std::make_shared<VoiceBankLoader>(std::nullopt), AudioOutput::kDrivers));
+    SystemMidiOut system(std::move(backends));
+    FakeDialogs dialogs;
+    MainWindow window(system, pacer, dialogs);
+    auto* poll = window.findChild<QTimer*>(QStringLiteral("PortPollTimer"));
+    ASSERT_NE(poll, nullptr);
+    poll->setInterval(10);
+    int polls = 0;
+    QObject::connect(poll, &QTimer::timeout, [&] { ++polls; });
+    dialogs.whileMessage = [&](const QString&) {
+        QEventLoop box;
+        const int before = polls;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &box, [&] {
+            if (polls >= before + 5)
+                box.quit();
+        });
+        answer.start(1);
+        box.exec();
+    };
+    auto* list = window.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    list->setCurrentIndex(list->findText(QString::fromUtf8(BuiltinModule::kVoicelessName)));
+    emit list->activated(list->currentIndex());
+    window.findChild<QAbstractButton*>(QStringLiteral("Button48"))->click();
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("message: ") + QString::fromUtf8(BuiltinModule::kNoAudioText)});
 }
 
 }  // namespace
