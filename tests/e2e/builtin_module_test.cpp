@@ -276,7 +276,8 @@ TEST_F(BuiltinModuleOnJack, AHungServerIsPassedOverAndTheConnectSaysThereIsNoOut
 {
     auto voice = std::make_shared<VoiceBankLoader>(std::nullopt);
     std::vector<std::unique_ptr<MidiBackend>> backends;
-    backends.push_back(std::make_unique<BuiltinModule>(voice, std::vector<AudioDriver>{AudioDriver::Jack}));
+    backends.push_back(
+        std::make_unique<BuiltinModule>(voice, std::vector<AudioDriver>{AudioDriver::Jack}, kTestSoundFont));
     out.emplace(std::move(backends));
     out->portNames();
     server->pause();
