@@ -58,17 +58,6 @@ int process(jack_nframes_t frames, void* arg)
 
 void shutDown(void* arg) { static_cast<Client*>(arg)->dead = true; }
 
-// Runs on the worker. Deactivation ends the process cycles before what they read is freed.
-void dispose(std::shared_ptr<Client> client)
-{
-    if (!client->dead)
-        jack_deactivate(client->client);
-    if (client->dead)
-        bury(std::move(client));
-    else
-        jack_client_close(client->client);
-}
-
 // Each output to the system's playback port of its side; a mono system gets both. A port that
 // cannot be connected leaves the stream to a patchbay.
 void connectToPlayback(const Client& client)

@@ -53,17 +53,6 @@ using Client = JackMidiOut::Client;
 using Clock = std::chrono::steady_clock;
 using Length = std::uint16_t;
 
-// Runs on the worker. Deactivation ends the process cycles before what they read is freed.
-void dispose(std::shared_ptr<Client> client)
-{
-    if (!client->dead)
-        jack_deactivate(client->client);
-    if (client->dead)
-        bury(std::move(client));
-    else
-        jack_client_close(client->client);
-}
-
 int process(jack_nframes_t frames, void* arg)
 {
     auto& client = *static_cast<Client*>(arg);
