@@ -1,6 +1,7 @@
 // The built-in module's cost: rendering the singing voice's bank at start, the bank's memory,
-// and the render of one 256-frame buffer at 48 kHz (the mixing callback, called directly) while
-// the voice sings over four General MIDI notes on channel 2. Every allocation made inside the
+// and the render of one 256-frame buffer at 48 kHz (the audio callback's work, called directly:
+// the buffers zeroed and filled through the AudioFeed, as the JACK client's process cycle does)
+// while the voice sings over four General MIDI notes on channel 2. Every allocation made inside the
 // callback is counted by replacing the program's operator new and malloc. Beside it, a fixed
 // computation of about the same length timed the same way shows how much the machine alone
 // disturbs a measurement.
@@ -11,6 +12,7 @@
 //                                   pitch every 10 ms (YIN) as "seconds hertz" lines
 //                                   (scripts/record-kasara.sh makes the docs' recording of them)
 
+#include "devices/audio_output.h"
 #include "devices/builtin_module.h"
 #include "devices/module_synth.h"
 #include "midi/lyric_message.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -118,8 +121,11 @@ std::vector<std::uint8_t> shortMessage(int status, int data1, int data2 = 0)
 /// The synth on a clock of the bench's own: buffer k ends at (k + 1) × 256 frames.
 struct Offline {
     ModuleSynth synth{kRate, BuiltinModule::kSoundFont};
+    AudioFeed feed;
     std::size_t buffers = 0;
     Clock::time_point origin{};
+
+    Offline() { feed.play(synth); }
 
     Clock::time_point now() const
     {
@@ -132,7 +138,7 @@ struct Offline {
         std::fill_n(left, kFrames, 0.0F);
         std::fill_n(right, kFrames, 0.0F);
         ++buffers;
-        synth.render(left, right, kFrames, now());
+        feed.render(left, right, kFrames, now());
     }
 };
 
@@ -180,8 +186,10 @@ int renderCost(std::size_t buffers)
     auto made = std::make_unique<Offline>();
     const double madeMs = msSince(making);
     g_counting = false;
-    std::printf("synth made, SoundFont loaded (at each connect) in %.0f ms, with %zu allocations (the hook at work)\n",
-                madeMs, g_allocations.exchange(0));
+    std::error_code noLink;
+    const auto soundFont = std::filesystem::canonical(BuiltinModule::kSoundFont, noLink);
+    std::printf("synth made, SoundFont %s loaded (at each connect) in %.0f ms, with %zu allocations (the hook at work)\n",
+                soundFont.c_str(), madeMs, g_allocations.exchange(0));
     Offline& module = *made;
     if (auto bank = renderBank())
         module.synth.giveVoice(std::move(bank));

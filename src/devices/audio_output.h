@@ -20,8 +20,33 @@ public:
                         std::chrono::steady_clock::time_point end) = 0;
 };
 
-/// One stereo stream to the computer's default audio output through FluidSynth's audio driver,
-/// with the program's own mixing callback. It plays silence until it is given a source.
+/// The source an audio thread renders, handed over without a lock. It outlives the stream that
+/// reads it, since a JACK client whose server has gone is never closed.
+class AudioFeed {
+public:
+    void play(AudioSource& source) { m_source.store(&source); }
+    /// From now on the stream plays silence; returns once no render of the source runs.
+    void stop();
+    /// The audio thread: adds the source's frames, if there is one, to the zeroed buffers.
+    void render(float* left, float* right, std::size_t frames, std::chrono::steady_clock::time_point end);
+
+private:
+    std::atomic<AudioSource*> m_source{nullptr};
+    std::atomic<bool> m_rendering{false};
+};
+
+/// An open stream of one audio system, which renders an AudioFeed.
+class AudioStream {
+public:
+    virtual ~AudioStream() = default;
+    virtual double sampleRate() const = 0;
+    /// Whether the stream has gone with its server; false for systems that never say so.
+    virtual bool lost() const { return false; }
+};
+
+/// One stereo stream to the computer's audio output with the program's own mixing: on JACK a
+/// client of the program's own (JackAudioStream), on PulseAudio and ALSA FluidSynth's audio driver
+/// with a mixing callback. It plays silence until it is given a source.
 class AudioOutput {
 public:
     static constexpr const char* kJackClientName = "Pomelux-module";
@@ -31,26 +56,25 @@ public:
 
     /// The stream of the first of `drivers` that opens; nothing when none does.
     static std::unique_ptr<AudioOutput> open(std::span<const AudioDriver> drivers);
+    /// No render of the source runs once it has returned.
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    double sampleRate() const { return m_sampleRate; }
+    double sampleRate() const { return m_stream->sampleRate(); }
     AudioDriver driver() const { return m_driver; }
+    /// Whether the stream has gone: its JACK server shut it down.
+    bool lost() const { return m_stream->lost(); }
 
     /// From the next buffer on `source` fills the stream; it must outlive this output.
-    void play(AudioSource& source) { m_source.store(&source, std::memory_order_release); }
-
-    struct Driver;
+    void play(AudioSource& source) { m_feed->play(source); }
 
 private:
-    AudioOutput(AudioDriver driver, double sampleRate);
-    static int mix(void* self, int frames, int effectCount, float* effects[], int outCount, float* out[]);
+    AudioOutput(AudioDriver driver, std::shared_ptr<AudioFeed> feed, std::unique_ptr<AudioStream> stream);
 
     AudioDriver m_driver;
-    double m_sampleRate;
-    std::atomic<AudioSource*> m_source{nullptr};
-    std::unique_ptr<Driver> m_fluidDriver;  // last: stopped before the rest goes
+    std::shared_ptr<AudioFeed> m_feed;
+    std::unique_ptr<AudioStream> m_stream;
 };
 
 }  // namespace pomelux

@@ -9,8 +9,9 @@ namespace pomelux {
 
 BuiltinModule::BuiltinModule() : BuiltinModule(VoiceBankLoader::shared(), AudioOutput::kDrivers) {}
 
-BuiltinModule::BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector<AudioDriver> drivers)
-    : m_voice(std::move(voice)), m_drivers(std::move(drivers))
+BuiltinModule::BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector<AudioDriver> drivers,
+                             std::filesystem::path soundFont)
+    : m_voice(std::move(voice)), m_drivers(std::move(drivers)), m_soundFont(std::move(soundFont))
 {
 }
 
@@ -37,7 +38,7 @@ bool BuiltinModule::open(const std::string& portName)
         m_failure = OpenFailure{kNoAudioText, "no audio output (JACK, PulseAudio, ALSA) could be opened"};
         return false;
     }
-    m_synth = std::make_unique<ModuleSynth>(m_output->sampleRate(), kSoundFont);
+    m_synth = std::make_unique<ModuleSynth>(m_output->sampleRate(), m_soundFont);
     takeVoiceWhenReady();
     m_output->play(*m_synth);
     return true;

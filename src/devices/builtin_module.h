@@ -3,6 +3,7 @@
 #include "devices/audio_output.h"
 #include "devices/midi_backend.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +28,8 @@ public:
 
     /// The program's shared voice, out through the first audio system that opens.
     BuiltinModule();
-    BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector<AudioDriver> drivers);
+    BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector<AudioDriver> drivers,
+                  std::filesystem::path soundFont = kSoundFont);
     ~BuiltinModule() override;
     BuiltinModule(const BuiltinModule&) = delete;
     BuiltinModule& operator=(const BuiltinModule&) = delete;
@@ -40,6 +42,8 @@ public:
     void close() override;
     void send(std::span<const std::uint8_t> bytes) override;
     std::optional<OpenFailure> openFailure() const override { return m_failure; }
+    /// True once the audio stream has gone with its JACK server: the module plays to no one.
+    bool connectionLost() const override { return m_output && m_output->lost(); }
 
     /// The open module's sound, for tests that look inside; null while closed.
     const ModuleSynth* synth() const { return m_synth.get(); }
@@ -51,6 +55,7 @@ private:
 
     std::shared_ptr<VoiceBankLoader> m_voice;
     std::vector<AudioDriver> m_drivers;
+    std::filesystem::path m_soundFont;
     std::optional<OpenFailure> m_failure;
     std::unique_ptr<ModuleSynth> m_synth;
     std::unique_ptr<AudioOutput> m_output;  // after the synth: stopped before the synth goes

@@ -1,5 +1,6 @@
 #include "devices/jack_midi_out.h"
 
+#include "devices/jack_graveyard.h"
 #include "devices/timed_worker.h"
 
 #include <jack/jack.h>
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,30 +52,6 @@ TimedWorker& control() { return jackControl(); }
 using Client = JackMidiOut::Client;
 using Clock = std::chrono::steady_clock;
 using Length = std::uint16_t;
-
-// libjack (jack2 1.9.21, tried under ASan) only fails jack_deactivate, jack_port_unregister and
-// jack_client_close on a client whose server has gone, as long as no other client was opened
-// since; once one was, or failed to open, each of them crashes. Refreshing the port list opens
-// a client, so a dead client is never touched again: it stays here, queue and all, for the rest
-// of the run.
-void bury(std::shared_ptr<Client> client)
-{
-    static auto* mutex = new std::mutex;
-    static auto* graveyard = new std::vector<std::shared_ptr<Client>>;
-    std::lock_guard lock(*mutex);
-    graveyard->push_back(std::move(client));
-}
-
-// Runs on the worker. Deactivation ends the process cycles before what they read is freed.
-void dispose(std::shared_ptr<Client> client)
-{
-    if (!client->dead)
-        jack_deactivate(client->client);
-    if (client->dead)
-        bury(std::move(client));
-    else
-        jack_client_close(client->client);
-}
 
 int process(jack_nframes_t frames, void* arg)
 {

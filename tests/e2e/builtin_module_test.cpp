@@ -1,6 +1,13 @@
-// The built-in module as the program opens it, out through FluidSynth's JACK driver on a JACK
-// server with the dummy driver, heard by an audio recorder of our own on the JACK side.
+// The built-in module as the program opens it, out through its own JACK client on a JACK server
+// with the dummy driver, heard by an audio recorder of our own on the JACK side. The tests wait
+// for what they need (a connection carrying sound, the recording reaching a moment), never for a
+// time.
+
+// Before any of Qt's headers, whose `slots` keyword would end the fixture's parameter of that name.
+#include "support/session_fixture.h"
+
 #include "devices/builtin_module.h"
+#include "devices/jack_midi_out.h"
 #include "devices/system_midi_out.h"
 #include "devices/voice_bank_loader.h"
 #include "files/smf_reader.h"
@@ -10,21 +17,30 @@
 #include "sound/sound_messages.h"
 #include "support/audio_measures.h"
 #include "support/audio_recorder.h"
+#include "support/fake_dialogs.h"
 #include "support/hang_guard.h"
 #include "support/jack_server.h"
+#include "support/offline_module.h"
 #include "support/pitch_estimate.h"
-#include "support/session_fixture.h"
 #include "support/smf_bytes.h"
 #include "tools/midi_file_player.h"
 #include "tools/player_clock.h"
+#include "ui/main_window.h"
 #include "voice/voice_model.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -69,6 +85,18 @@ std::string pitchFaults(const AudioRecorder::Recording& heard, Clock::time_point
     return faults.str();
 }
 
+// Polls `done` until it holds; the guard only bounds a test that went wrong.
+bool eventually(const std::function<bool()>& done, std::chrono::seconds guard = 10s)
+{
+    const auto deadline = Clock::now() + guard;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 std::span<const float> between(const AudioRecorder::Recording& heard, Clock::time_point from, Clock::time_point to)
 {
     const std::size_t start = heard.frameAt(from);
@@ -92,7 +120,8 @@ protected:
         auto voice = std::make_shared<VoiceBankLoader>(findVoiceModel());
         voice->wait();
         std::vector<std::unique_ptr<MidiBackend>> backends;
-        backends.push_back(std::make_unique<BuiltinModule>(voice, std::vector<AudioDriver>{AudioDriver::Jack}));
+        backends.push_back(
+            std::make_unique<BuiltinModule>(voice, std::vector<AudioDriver>{AudioDriver::Jack}, kTestSoundFont));
         out.emplace(std::move(backends));
         names = out->portNames();
         out->open(0);
@@ -108,6 +137,17 @@ protected:
         return at;
     }
 
+    /// Sends the lyric of `code` and returns when it was sent.
+    Clock::time_point sendLyric(std::uint8_t code)
+    {
+        const auto at = Clock::now();
+        out->sendSysEx(lyricBytes(code));
+        return at;
+    }
+
+    /// Waits until the recording reaches `at`.
+    [[nodiscard]] bool hearUntil(Clock::time_point at) const { return recorder->waitUntilHeard(at); }
+
     std::optional<JackServer> server;
     std::optional<AudioRecorder> recorder;
     std::optional<SystemMidiOut> out;
@@ -120,12 +160,10 @@ TEST_F(BuiltinModuleOnJack, SingsKaAtC4Within10MsOfItsNoteAndAtItsPitch)
     openModule();
     if (names.front() != BuiltinModule::kName)
         GTEST_SKIP() << "no voice model (scripts/fetch-voice.sh fetches it)";
-    out->sendSysEx(lyricBytes(0x05));  // か
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(hearUntil(sendLyric(0x05) + 100ms));  // か
     const auto sent = send(packShort(0x90, kC4, 100));
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(hearUntil(sent + 700ms));
     send(packShort(0x80, kC4, 0));
-    std::this_thread::sleep_for(100ms);
 
     const auto heard = recorder->recording();
     const auto quietFrom = heard.frameAt(sent - 50ms);
@@ -144,12 +182,10 @@ TEST_F(BuiltinModuleOnJack, TwoSyllablesAtTheSamePitchDifferInSpectrum)
         GTEST_SKIP() << "no voice model (scripts/fetch-voice.sh fetches it)";
     std::vector<Clock::time_point> notes;
     for (std::uint8_t code : {std::uint8_t{0x00}, std::uint8_t{0x01}, std::uint8_t{0x00}}) {  // あ い あ
-        out->sendSysEx(lyricBytes(code));
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(hearUntil(sendLyric(code) + 100ms));
         notes.push_back(send(packShort(0x90, kC4, 100)));
-        std::this_thread::sleep_for(500ms);
-        send(packShort(0x80, kC4, 0));
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(hearUntil(notes.back() + 500ms));
+        ASSERT_TRUE(hearUntil(send(packShort(0x80, kC4, 0)) + 100ms));
     }
     const auto heard = recorder->recording();
     std::vector<std::vector<double>> shapes;
@@ -162,11 +198,10 @@ TEST_F(BuiltinModuleOnJack, TwoSyllablesAtTheSamePitchDifferInSpectrum)
 TEST_F(BuiltinModuleOnJack, AllNotesOffSilencesTheVoiceWithin50Ms)
 {
     openModule();
-    out->sendSysEx(lyricBytes(0x00));
-    send(packShort(0x90, kC4, 100));
-    std::this_thread::sleep_for(400ms);
+    sendLyric(0x00);
+    ASSERT_TRUE(hearUntil(send(packShort(0x90, kC4, 100)) + 400ms));
     const auto off = send(packShort(0xB0, 0x7B, 0));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(hearUntil(off + 200ms));
 
     const auto heard = recorder->recording();
     const double held = rms(between(heard, off - 200ms, off));
@@ -181,9 +216,8 @@ TEST_F(BuiltinModuleOnJack, AProgramChangeOnChannelTwoPlaysThatInstrumentAtPitch
     for (std::uint8_t program : {std::uint8_t{0}, std::uint8_t{80}}) {  // piano, square lead
         send(packShort(0xC1, program));
         notes.push_back(send(packShort(0x91, kC4, 100)));
-        std::this_thread::sleep_for(500ms);
-        send(packShort(0x81, kC4, 0));
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(hearUntil(notes.back() + 500ms));
+        ASSERT_TRUE(hearUntil(send(packShort(0x81, kC4, 0)) + 300ms));
     }
     const auto heard = recorder->recording();
     std::vector<std::vector<double>> shapes;
@@ -202,9 +236,9 @@ TEST_F(BuiltinModuleOnJack, WithoutAVoiceModelChannelOneSingsVoiceOohsAndTheName
     openModule();
     ::unsetenv("POMELUX_VOICE_MODEL");
     EXPECT_THAT(names, ::testing::ElementsAre(BuiltinModule::kVoicelessName));
-    out->sendSysEx(lyricBytes(0x05));
+    sendLyric(0x05);
     const auto note = send(packShort(0x90, kC4, 100));
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(hearUntil(note + 600ms));
     send(packShort(0x80, kC4, 0));
 
     const auto heard = recorder->recording();
@@ -226,7 +260,7 @@ TEST_F(BuiltinModuleOnJack, TheFilePlayerSingsThroughIt)
     ASSERT_EQ(recorder->listenTo(AudioOutput::kJackClientName), 2);
     const auto started = Clock::now();
     player.play();
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(hearUntil(started + 700ms));
     player.close();
 
     // The file's first syllable is あ at C5 for half a second.
@@ -242,7 +276,8 @@ TEST_F(BuiltinModuleOnJack, AHungServerIsPassedOverAndTheConnectSaysThereIsNoOut
 {
     auto voice = std::make_shared<VoiceBankLoader>(std::nullopt);
     std::vector<std::unique_ptr<MidiBackend>> backends;
-    backends.push_back(std::make_unique<BuiltinModule>(voice, std::vector<AudioDriver>{AudioDriver::Jack}));
+    backends.push_back(
+        std::make_unique<BuiltinModule>(voice, std::vector<AudioDriver>{AudioDriver::Jack}, kTestSoundFont));
     out.emplace(std::move(backends));
     out->portNames();
     server->pause();
@@ -255,24 +290,68 @@ TEST_F(BuiltinModuleOnJack, AHungServerIsPassedOverAndTheConnectSaysThereIsNoOut
     EXPECT_EQ(out->openFailure()->text, BuiltinModule::kNoAudioText);
 }
 
-// The module's stream dies with its server; listing the ports (which the window does every two
-// seconds) and closing afterwards must not touch the dead client in a way that crashes.
-TEST_F(BuiltinModuleOnJack, TheServerDyingUnderTheStreamThenARefreshAndACloseEndQuietly)
+// The module's stream dies with its server. libjack crashes on a client whose server has gone
+// once another client of the process was opened since, and the window opens one at every refresh
+// of the port list (every two seconds): the dead stream must never be touched again. A refresh,
+// a send, a connect (which closes first) and a disconnect then go on as after any failed open,
+// and a connect to a server that is back plays again. Round by round: at once or once the module
+// has heard of the loss, and with the server back before the connect or not.
+TEST_F(BuiltinModuleOnJack, TheServerKilledUnderTheStreamThenRefreshesConnectsAndDisconnectsEndQuietly)
 {
-    openModule();
-    out->sendSysEx(lyricBytes(KanaTable[5].code));
-    send(packShort(0x90, kC4, 100));
-    std::this_thread::sleep_for(100ms);
-    server->kill();
-    std::this_thread::sleep_for(200ms);
-    {
-        HangGuard quiet("refreshing and closing after the server died", 10s);
+    const struct {
+        bool waitsForTheLoss;
+        bool serverBackBeforeTheConnect;
+    } rounds[] = {{false, false}, {true, false}, {false, true}, {true, true}, {false, false}, {false, true}};
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(std::make_unique<JackMidiOut>());
+    backends.push_back(std::make_unique<BuiltinModule>(std::make_shared<VoiceBankLoader>(std::nullopt),
+                                                       std::vector<AudioDriver>{AudioDriver::Jack}, kTestSoundFont));
+    out.emplace(std::move(backends));
+    const auto connectModule = [&] {
+        const auto ports = out->portNames();
+        const auto module = std::find(ports.begin(), ports.end(), BuiltinModule::kVoicelessName);
+        out->open(module == ports.end() ? -2 : static_cast<int>(module - ports.begin()));
+    };
+    const auto playing = [&] {
+        const std::string client = AudioOutput::kJackClientName;
+        return recorder->connectionsOf(client + ":left") == std::vector<std::string>{"system:playback_1"} &&
+               recorder->connectionsOf(client + ":right") == std::vector<std::string>{"system:playback_2"};
+    };
+    HangGuard quiet("connects and disconnects after the server was killed", 120s);
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(::testing::Message() << "waits for the loss " << round.waitsForTheLoss << ", server back "
+                                          << round.serverBackBeforeTheConnect);
+        connectModule();
+        ASSERT_EQ(out->openFailure(), std::nullopt);
+        ASSERT_TRUE(playing()) << "the module's outputs reach the system's playback ports";
+        ASSERT_FALSE(out->connectionLost());
+        ASSERT_TRUE(hearUntil(send(packShort(0x91, kC4, 100)) + 50ms));
+        recorder.reset();  // the tests' own client, closed while its server runs
+        server->kill();
+        if (round.waitsForTheLoss) {
+            ASSERT_TRUE(eventually([&] { return out->connectionLost(); })) << "the module never heard of the loss";
+        }
+        if (round.serverBackBeforeTheConnect)
+            server->start();
         out->portNames();
-        out->sendShort(packShort(0x80, kC4, 0));
+        out->sendShort(packShort(0x81, kC4, 0));
+        connectModule();
+        if (round.serverBackBeforeTheConnect) {
+            recorder.emplace();
+            EXPECT_EQ(out->openFailure(), std::nullopt);
+            EXPECT_TRUE(playing());
+        } else {
+            ASSERT_TRUE(out->openFailure());
+            EXPECT_EQ(out->openFailure()->text, BuiltinModule::kNoAudioText);
+            EXPECT_FALSE(out->connectionLost()) << "nothing is open";
+        }
         out->close();
         out->portNames();
+        if (!round.serverBackBeforeTheConnect) {
+            server->start();
+            recorder.emplace();
+        }
     }
-    server->start();
 }
 
 // No JACK server, no PulseAudio, no ALSA device: the connect says so and the program goes on.
@@ -315,6 +394,40 @@ TEST_F(BuiltinModuleWithoutAudio, ConnectingSaysTheOutputCannotOpenAndLaterSends
     session.sendSystemMessage(SystemMessage::GmOn);
     session.disconnectPort();
     EXPECT_EQ(errors.texts.size(), 1u);
+}
+
+// A modal box runs an event loop of its own until it is answered, and the window's port poll
+// runs in it: a connect that cannot open is still reported once, however long its box is up.
+TEST_F(BuiltinModuleWithoutAudio, AConnectThatCannotOpenIsReportedOnceHoweverLongItsBoxIsUp)
+{
+    HangGuard guard("a box left up through several port polls", 30s);
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(
+        std::make_unique<BuiltinModule>(std::make_shared<VoiceBankLoader>(std::nullopt), AudioOutput::kDrivers));
+    SystemMidiOut system(std::move(backends));
+    FakeDialogs dialogs;
+    MainWindow window(system, pacer, dialogs);
+    auto* poll = window.findChild<QTimer*>(QStringLiteral("PortPollTimer"));
+    ASSERT_NE(poll, nullptr);
+    poll->setInterval(10);
+    int polls = 0;
+    QObject::connect(poll, &QTimer::timeout, [&] { ++polls; });
+    dialogs.whileMessage = [&](const QString&) {
+        QEventLoop box;
+        const int before = polls;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &box, [&] {
+            if (polls >= before + 5)
+                box.quit();
+        });
+        answer.start(1);
+        box.exec();
+    };
+    auto* list = window.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    list->setCurrentIndex(list->findText(QString::fromUtf8(BuiltinModule::kVoicelessName)));
+    emit list->activated(list->currentIndex());
+    window.findChild<QAbstractButton*>(QStringLiteral("Button48"))->click();
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("message: ") + QString::fromUtf8(BuiltinModule::kNoAudioText)});
 }
 
 }  // namespace

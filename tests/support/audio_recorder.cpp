@@ -9,8 +9,10 @@
 namespace pomelux::test {
 
 namespace {
-// Connections take effect in a later cycle.
-constexpr auto kSettle = std::chrono::milliseconds(50);
+// Only bounds a wait that went wrong: a server runs a cycle every few milliseconds.
+constexpr auto kCycleGuard = std::chrono::seconds(10);
+// How long a recorder whose server may have gone waits for a cycle before it takes it for dead.
+constexpr auto kAliveTimeout = std::chrono::milliseconds(500);
 }  // namespace
 
 AudioRecorder::AudioRecorder(std::chrono::seconds capacity)
@@ -34,8 +36,8 @@ AudioRecorder::AudioRecorder(std::chrono::seconds capacity)
 AudioRecorder::~AudioRecorder()
 {
     // libjack crashes on a client whose server died once another client was opened since: the
-    // dead one is left as it is.
-    if (m_serverGone)
+    // dead one is left as it is, also when its server was killed a moment ago and has not said so.
+    if (m_serverGone || !waitForCycles(2, kAliveTimeout))
         return;
     jack_deactivate(m_client);
     jack_client_close(m_client);
@@ -50,8 +52,50 @@ int AudioRecorder::listenTo(const std::string& client)
             connected += jack_connect(m_client, *port, jack_port_name(m_in)) == 0 ? 1 : 0;
         jack_free(ports);
     }
-    std::this_thread::sleep_for(kSettle);
+    // A connection takes effect from the cycle after the one that saw it made.
+    waitForCycles(2, kCycleGuard);
     return connected;
+}
+
+bool AudioRecorder::waitForCycles(std::size_t cycles, std::chrono::milliseconds guard) const
+{
+    const auto deadline = Clock::now() + guard;
+    const std::size_t until = m_cyclesRun.load(std::memory_order_acquire) + cycles;
+    while (m_cyclesRun.load(std::memory_order_acquire) < until) {
+        if (m_serverGone || Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool AudioRecorder::waitUntilHeard(Clock::time_point at) const
+{
+    const auto deadline = std::max(Clock::now(), at) + kCycleGuard;
+    auto covered = [&] {
+        const std::size_t cycles = m_cycleCount.load(std::memory_order_acquire);
+        return cycles > 0 && m_cycles[cycles - 1].start > at;
+    };
+    while (!covered()) {
+        if (m_serverGone || Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::vector<std::string> AudioRecorder::connectionsOf(const std::string& port) const
+{
+    std::vector<std::string> names;
+    jack_port_t* found = jack_port_by_name(m_client, port.c_str());
+    if (!found)
+        return names;
+    if (const char** connections = jack_port_get_all_connections(m_client, found)) {
+        for (const char** name = connections; *name; ++name)
+            names.emplace_back(*name);
+        jack_free(connections);
+    }
+    return names;
 }
 
 int AudioRecorder::process(unsigned frames, void* arg)
@@ -63,6 +107,7 @@ int AudioRecorder::process(unsigned frames, void* arg)
     const jack_time_t cycleStart = jack_frames_to_time(self.m_client, jack_last_frame_time(self.m_client));
     const auto start = now - std::chrono::microseconds(jackNow > cycleStart ? jackNow - cycleStart : 0);
 
+    self.m_cyclesRun.fetch_add(1, std::memory_order_release);
     const std::size_t written = self.m_frames.load(std::memory_order_relaxed);
     const std::size_t cycle = self.m_cycleCount.load(std::memory_order_relaxed);
     const std::size_t count = std::min<std::size_t>(frames, self.m_capacity - written);

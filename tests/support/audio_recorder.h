@@ -41,13 +41,21 @@ public:
     AudioRecorder(const AudioRecorder&) = delete;
     AudioRecorder& operator=(const AudioRecorder&) = delete;
 
-    /// Connects to every audio output of `client`; the number of ports it connected.
+    /// Connects to every audio output of `client` and returns once the connections carry sound;
+    /// the number of ports it connected.
     int listenTo(const std::string& client);
+    /// Waits until what is heard at `at` has been recorded; false if the server runs no cycle
+    /// for so long that something has gone wrong.
+    bool waitUntilHeard(Clock::time_point at) const;
+    /// The ports `port` is connected to.
+    std::vector<std::string> connectionsOf(const std::string& port) const;
     /// What has been heard so far.
     Recording recording() const;
 
 private:
     static int process(unsigned frames, void* self);
+    // Waits for `cycles` more process cycles; false when they do not come within the guard.
+    bool waitForCycles(std::size_t cycles, std::chrono::milliseconds guard) const;
 
     jack_client_t* m_client = nullptr;
     jack_port_t* m_in = nullptr;
@@ -56,7 +64,8 @@ private:
     std::unique_ptr<Recording::Cycle[]> m_cycles;
     std::size_t m_cycleCapacity;
     std::atomic<std::size_t> m_frames{0};
-    std::atomic<std::size_t> m_cycleCount{0};
+    std::atomic<std::size_t> m_cycleCount{0};  // recorded
+    std::atomic<std::size_t> m_cyclesRun{0};   // also once the buffer is full
     std::atomic<bool> m_serverGone{false};
     double m_rate = 0;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "devices/builtin_module.h"
 #include "devices/module_synth.h"
 
 #include <chrono>
@@ -12,6 +11,10 @@
 
 namespace pomelux::test {
 
+/// The SoundFont the tests measure, whichever General MIDI SoundFont the machine's alternative
+/// chooses: their instruments differ in tuning and attack (scripts/setup.sh installs this one).
+inline constexpr const char* kTestSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
 /// The built-in module's sound on a clock of the test's own: each message is sent at a chosen
 /// millisecond and the audio thread's buffers are rendered one after another, as fast as they
 /// go, so a test hears exactly where every message lands.
@@ -22,7 +25,7 @@ public:
 
     /// With the singing voice of `bank` on channel 1, or FluidSynth's stand-in without one.
     explicit OfflineModule(std::shared_ptr<const SyllableBank> bank = nullptr)
-        : synth(kRate, BuiltinModule::kSoundFont)
+        : synth(kRate, kTestSoundFont)
     {
         if (bank)
             synth.giveVoice(std::move(bank));
