@@ -54,9 +54,8 @@ void Session::guarded(const std::function<void()>& body, std::string_view failur
     try {
         body();
     } catch (const std::exception& error) {
-        --m_runningCommands;
+        // Still under way while its box is up: a poll from the box's event loop would report too.
         m_controls.errors.reportError(error, failureText);
-        return;
     }
     --m_runningCommands;
 }

@@ -517,6 +517,14 @@ TEST_F(SessionTest, NothingIsPolledWhileALoopOrACommandRuns)
     midi.ports.push_back("Newer");
     session.connectPort();  // its bar resets run inside the command, as a timer may mid-wait
     EXPECT_THAT(duringConnect, ::testing::ElementsAre(false));
+
+    // A failure's box runs an event loop of its own, where the poll's timer goes on firing.
+    std::vector<bool> whileTheBoxIsUp;
+    errors.snapshot = [&] { whileTheBoxIsUp.push_back(session.pollPorts()); };
+    midi.ports.push_back("Newest");
+    midi.failingOpens = OpenFailure{.cause = "refused"};
+    session.connectPort();
+    EXPECT_THAT(whileTheBoxIsUp, ::testing::ElementsAre(false));
 }
 
 }  // namespace
