@@ -524,7 +524,9 @@ TEST_F(SessionTest, NothingIsPolledWhileALoopOrACommandRuns)
     midi.ports.push_back("Newest");
     midi.failingOpens = OpenFailure{.cause = "refused"};
     session.connectPort();
-    EXPECT_THAT(whileTheBoxIsUp, ::testing::ElementsAre(false));
+    voice.program = "G1";
+    session.readAloud();
+    EXPECT_THAT(whileTheBoxIsUp, ::testing::ElementsAre(false, false));
 }
 
 }  // namespace
