@@ -41,7 +41,7 @@ struct JackMidiOut::Client {
 TimedWorker& jackControl()
 {
     // Never destroyed: at exit its thread may still be stuck inside libjack.
-    static auto* worker = new TimedWorker(JackMidiOut::kAnswerTimeout);
+    static auto* worker = new TimedWorker(JackMidiOut::kAnswerTimeout, JackMidiOut::kCallLimit);
     return *worker;
 }
 

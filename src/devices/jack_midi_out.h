@@ -23,8 +23,10 @@ TimedWorker& jackControl();
 class JackMidiOut : public MidiBackend {
 public:
     static constexpr const char* kClientName = "Pomelux";
-    /// How long a caller waits for the server to answer a request.
+    /// How long a call may wait for an answer from the server before the caller gives up on it.
     static constexpr std::chrono::milliseconds kAnswerTimeout{1000};
+    /// The longest a caller waits for a call that keeps getting answers, from a busy server.
+    static constexpr std::chrono::milliseconds kCallLimit{10000};
     /// How long close lets the process cycle hand over what is still queued.
     static constexpr std::chrono::milliseconds kDrainTimeout{200};
     static constexpr std::size_t kQueueBytes = 16 * 1024;
