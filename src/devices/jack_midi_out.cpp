@@ -6,7 +6,9 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -107,63 +109,122 @@ int process(jack_nframes_t frames, void* arg)
 
 void shutDown(void* arg) { static_cast<Client*>(arg)->dead = true; }
 
+struct Opened {
+    std::shared_ptr<Client> client;
+    std::string failure;  // why there is none
+};
+
+// The bits of a client's refusal, by name.
+constexpr std::array<std::pair<jack_status_t, const char*>, 13> kStatusBits{{
+    // bit               name
+    {JackFailure,        "JackFailure"},
+    {JackInvalidOption,  "JackInvalidOption"},
+    {JackNameNotUnique,  "JackNameNotUnique"},
+    {JackServerStarted,  "JackServerStarted"},
+    {JackServerFailed,   "JackServerFailed"},
+    {JackServerError,    "JackServerError"},
+    {JackNoSuchClient,   "JackNoSuchClient"},
+    {JackLoadFailure,    "JackLoadFailure"},
+    {JackInitFailure,    "JackInitFailure"},
+    {JackShmFailure,     "JackShmFailure"},
+    {JackVersionError,   "JackVersionError"},
+    {JackBackendError,   "JackBackendError"},
+    {JackClientZombie,   "JackClientZombie"},
+}};
+
+std::string refusal(jack_status_t status)
+{
+    if (status & JackServerFailed)
+        return "no JACK server is running";
+    std::string bits;
+    for (const auto& [bit, name] : kStatusBits)
+        if (status & bit)
+            bits += (bits.empty() ? "" : " | ") + std::string(name);
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%x", static_cast<unsigned>(status));
+    return "the JACK server refused our client (status " + std::string(number) + (bits.empty() ? "" : ": " + bits) +
+           ")";
+}
+
+jack_client_t* openJackClient(jack_status_t& status)
+{
+    return jack_client_open(JackMidiOut::kClientName, JackNoStartServer, &status);
+}
+
+std::vector<std::string> inputPorts(jack_client_t* client)
+{
+    std::vector<std::string> names;
+    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
+        for (const char** port = ports; *port; ++port)
+            names.emplace_back(*port);
+        jack_free(ports);
+    }
+    return names;
+}
+
 struct Listing {
     std::vector<std::string> names;
     bool serverFailed = false;
 };
 
-struct Opened {
-    std::shared_ptr<Client> client;
-    bool serverFailed = false;
-};
-
-jack_client_t* openJackClient(bool& serverFailed)
-{
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open(JackMidiOut::kClientName, JackNoStartServer, &status);
-    serverFailed = !client && (status & JackServerFailed) != 0;
-    return client;
-}
-
 Listing listPorts()
 {
     Listing listing;
-    jack_client_t* client = openJackClient(listing.serverFailed);
+    jack_status_t status{};
+    jack_client_t* client = openJackClient(status);
+    listing.serverFailed = !client && (status & JackServerFailed) != 0;
     if (!client)
         return listing;
-    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
-        for (const char** port = ports; *port; ++port)
-            listing.names.emplace_back(*port);
-        jack_free(ports);
-    }
+    listing.names = inputPorts(client);
     jack_client_close(client);
     return listing;
+}
+
+// A patchbay or session manager may have connected our new port before we did: the connection
+// then exists already (EEXIST), which is what was asked for.
+std::string connectTo(const Client& client, const std::string& target)
+{
+    const int result = jack_connect(client.client, jack_port_name(client.port), target.c_str());
+    if (result == 0 || result == EEXIST)
+        return {};
+    std::string failure = "jack_connect to " + target + " returned " + std::to_string(result);
+    if (!jack_port_by_name(client.client, target.c_str()))
+        failure += ": the server has no port of that name";
+    return failure;
+}
+
+// Registers, activates and connects the port; what went wrong, or nothing.
+std::string startPort(Client& client, const std::string& target)
+{
+    client.port = jack_port_register(client.client, JackMidiOut::kClientName, JACK_DEFAULT_MIDI_TYPE,
+                                     JackPortIsOutput, 0);
+    if (!client.port)
+        return "the JACK server refused to register our MIDI port";
+    if (const int result = jack_set_process_callback(client.client, process, &client); result != 0)
+        return "jack_set_process_callback returned " + std::to_string(result);
+    if (const int result = jack_activate(client.client); result != 0)
+        return "jack_activate returned " + std::to_string(result);
+    return target.empty() ? std::string{} : connectTo(client, target);
 }
 
 // An empty target opens the port unconnected, for others to connect to.
 Opened openPort(const std::string& target)
 {
-    Opened opened;
     auto client = std::make_shared<Client>();
     client->queue = jack_ringbuffer_create(JackMidiOut::kQueueBytes);
     if (!client->queue)
-        return opened;
-    client->client = openJackClient(opened.serverFailed);
+        return {nullptr, "no memory for the message queue"};
+    jack_status_t status{};
+    client->client = openJackClient(status);
     if (!client->client)
-        return opened;
+        return {nullptr, refusal(status)};
     jack_on_shutdown(client->client, shutDown, client.get());
-    client->port = jack_port_register(client->client, JackMidiOut::kClientName, JACK_DEFAULT_MIDI_TYPE,
-                                      JackPortIsOutput, 0);
-    const bool ready =
-        client->port && jack_set_process_callback(client->client, process, client.get()) == 0 &&
-        jack_activate(client->client) == 0 &&
-        (target.empty() || jack_connect(client->client, jack_port_name(client->port), target.c_str()) == 0);
-    if (!ready) {
+    const std::string failure = startPort(*client, target);
+    if (!failure.empty()) {
         dispose(std::move(client));
-        return opened;
+        return {nullptr, failure};
     }
-    opened.client = std::move(client);
-    return opened;
+    return {std::move(client), {}};
 }
 
 // A reset sent just before closing must still go out whole: wait, briefly, until the process
@@ -220,12 +281,18 @@ std::vector<std::string> JackMidiOut::portNames()
 bool JackMidiOut::open(const std::string& name)
 {
     close();
-    return !name.empty() && openClient(name);
+    m_failure.reset();
+    if (name.empty()) {
+        m_failure = OpenFailure{.cause = "no JACK port named"};
+        return false;
+    }
+    return openClient(name);
 }
 
 bool JackMidiOut::openVirtual()
 {
     close();
+    m_failure.reset();
     return openClient({});
 }
 
@@ -238,7 +305,11 @@ bool JackMidiOut::openClient(const std::string& target)
                 dispose(std::move(late.client));
         });
     noteAnswer(opened.has_value());
-    if (opened)
+    if (!opened)
+        m_failure = OpenFailure{.cause = "the JACK server does not answer"};
+    else if (!opened->client)
+        m_failure = OpenFailure{.cause = std::move(opened->failure)};
+    else
         m_client = std::move(opened->client);
     return m_client != nullptr;
 }

@@ -43,6 +43,7 @@ public:
     bool openVirtual() override;
     void close() override;
     void send(std::span<const std::uint8_t> bytes) override;
+    std::optional<OpenFailure> openFailure() const override { return m_failure; }
 
     /// Our JACK client and what its process callback reads.
     struct Client;
@@ -51,6 +52,7 @@ private:
     bool openClient(const std::string& target);
 
     std::shared_ptr<Client> m_client;
+    std::optional<OpenFailure> m_failure;
 };
 
 }  // namespace pomelux

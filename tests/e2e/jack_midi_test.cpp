@@ -6,6 +6,7 @@
 #include "devices/system_midi_out.h"
 #include "midi/short_message.h"
 #include "support/fake_dialogs.h"
+#include "support/frame_recorder.h"
 #include "support/hang_guard.h"
 #include "support/jack_server.h"
 #include "support/midi_recorder.h"
@@ -60,6 +61,19 @@ const std::vector<std::string> kConnectAndKana{
     "F0 43 79 09 11 0A 00 05 F7", "90 48 64",  // lyric か, then its note
     "B0 7B 00",                                 // the preview ends
 };
+
+// What a reconnect sends the old port before it closes: All Sound Off and All Notes Off on
+// every channel.
+std::vector<std::string> resetMessages()
+{
+    std::vector<std::string> reset;
+    for (int channel = 0; channel < 16; ++channel) {
+        const std::string status = hexBytes({static_cast<std::uint8_t>(0xB0 + channel)});
+        reset.push_back(status + " 78 00");
+        reset.push_back(status + " 7B 00");
+    }
+    return reset;
+}
 
 // JACK delivers in the next cycle (under a millisecond); this only bounds a test that went wrong.
 constexpr auto kDeliveryTimeout = 3s;
@@ -153,15 +167,16 @@ struct Program {
         emit ports->activated(index);
         return true;
     }
-    // 更新, then 接続 on the recorder.
-    bool connectToRecorder()
+    // 更新, then 接続 on `port`.
+    bool connectTo(const std::string& port)
     {
         click("Button153");
-        if (!choosePort(kRecorderPort))
+        if (!choosePort(port))
             return false;
         click("Button48");
         return true;
     }
+    bool connectToRecorder() { return connectTo(kRecorderPort); }
 
     SystemMidiOut midi;
     QtPacer pacer;
@@ -252,12 +267,7 @@ TEST_F(JackMidi, ConnectKanaAndDisconnectThroughTheWindow)
 
     // The reset is queued right before the port closes and must still go out whole.
     program.click("Button139");  // 切断
-    std::vector<std::string> reset;
-    for (int channel = 0; channel < 16; ++channel) {
-        const std::string status = hexBytes({static_cast<std::uint8_t>(0xB0 + channel)});
-        reset.push_back(status + " 78 00");
-        reset.push_back(status + " 7B 00");
-    }
+    const std::vector<std::string> reset = resetMessages();
     ASSERT_TRUE(recorder.waitFor(kConnectAndKana.size() + reset.size(), kDeliveryTimeout))
         << recorder.messages().size() << " arrived";
     const std::vector<std::string> all = texts(recorder.messages());
@@ -377,6 +387,85 @@ TEST_F(JackMidi, ManyMessagesOfMixedLengthsArriveWholeAndInOrder)
     for (const auto& message : sent)
         expected.push_back(hexBytes(message));
     EXPECT_EQ(texts(recorder.messages()), expected);
+}
+
+// Patchbays and session managers connect every new MIDI output within milliseconds, often before
+// the program's own connect, which then finds the connection made.
+TEST_F(JackMidi, FiveConnectsInARowToAPatchbayThatConnectsEveryNewOutputEachDeliverAKanaPress)
+{
+    FrameRecorder patchbay(FrameRecorder::Connects::EveryNewOutput);
+    Program program;
+    std::vector<std::string> expected;
+    for (int connect = 1; connect <= 5; ++connect) {
+        ASSERT_TRUE(program.connectTo(FrameRecorder::portName())) << "the patchbay is not in the port list";
+        program.click("Button6");  // か
+        if (connect > 1) {
+            const std::vector<std::string> reset = resetMessages();  // to the port of the connect before
+            expected.insert(expected.end(), reset.begin(), reset.end());
+        }
+        expected.insert(expected.end(), kConnectAndKana.begin(), kConnectAndKana.end());
+        ASSERT_TRUE(patchbay.waitFor(expected.size(), kDeliveryTimeout))
+            << "connect " << connect << ": " << patchbay.messages().size() << " of " << expected.size()
+            << " arrived; the patchbay made " << patchbay.patchbayConnections() << " connections";
+    }
+    std::vector<std::string> heard;
+    for (const auto& message : patchbay.messages())
+        heard.push_back(hexBytes(message.bytes));
+    EXPECT_THAT(heard, ElementsAreArray(expected));
+    EXPECT_TRUE(program.dialogs.shown.isEmpty()) << program.dialogs.shown.join(u'\n').toStdString();
+}
+
+struct Unconnectable {
+    const char* name;
+    std::string port;
+    std::string cause;
+    friend void PrintTo(const Unconnectable& target, std::ostream* os) { *os << target.name; }
+};
+
+class JackMidiConnectFails : public JackMidi, public ::testing::WithParamInterface<Unconnectable> {};
+
+TEST_P(JackMidiConnectFails, SaysWhyAndLeavesNothingBehind)
+{
+    FrameRecorder recorder;
+    JackMidiOut out;
+    const std::vector<std::string> listed = out.portNames();
+    EXPECT_FALSE(out.open(GetParam().port));
+    ASSERT_TRUE(out.openFailure().has_value());
+    EXPECT_EQ(out.openFailure()->text, OpenFailure::kCannotConnect);
+    EXPECT_EQ(out.openFailure()->cause, GetParam().cause);
+    EXPECT_FALSE(out.connectionLost());
+    EXPECT_TRUE(eventually([] { return !anyPortOfOurs(); })) << "the failed connect left its port on the server";
+    EXPECT_EQ(out.portNames(), listed);
+
+    // The next connect is as good as ever, and forgets the failure.
+    ASSERT_TRUE(out.open(FrameRecorder::portName()));
+    EXPECT_EQ(out.openFailure(), std::nullopt);
+    const std::vector<std::uint8_t> note{0x90, 0x48, 0x64};
+    out.send(note);
+    ASSERT_TRUE(recorder.waitFor(1, kDeliveryTimeout));
+    EXPECT_EQ(recorder.messages().front().bytes, note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, JackMidiConnectFails,
+    ::testing::Values(Unconnectable{"NoSuchPort", "PomeluxFrameRecorder:nowhere",
+                                    "jack_connect to PomeluxFrameRecorder:nowhere returned -1: "
+                                    "the server has no port of that name"},
+                      Unconnectable{"AnAudioInput", "system:playback_1", "jack_connect to system:playback_1 returned -1"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(JackMidi, AListedPortThatWentBeforeTheConnectIsNamedInTheCause)
+{
+    SystemMidiOut out;
+    std::optional<FrameRecorder> recorder(std::in_place);
+    const int index = indexOf(out.portNames(), FrameRecorder::portName());
+    ASSERT_GE(index, 0);
+    recorder.reset();
+    out.open(index);
+    ASSERT_TRUE(out.openFailure().has_value());
+    EXPECT_EQ(out.openFailure()->text, OpenFailure::kCannotConnect);
+    EXPECT_EQ(out.openFailure()->cause, "PomeluxFrameRecorder:in: jack_connect to PomeluxFrameRecorder:in returned -1: "
+                                        "the server has no port of that name");
 }
 
 struct Comeback {
@@ -514,6 +603,8 @@ TEST_F(JackMidi, HungServerIsLeftOutUntilItAnswersAgain)
         for (int i = 0; i < 100000; ++i)  // far more than the queue holds
             connected.sendShort(kNote);
         out.open(recorderIndex);
+        ASSERT_TRUE(out.openFailure().has_value());
+        EXPECT_EQ(out.openFailure()->cause, kRecorderPort + ": the JACK server does not answer");
         EXPECT_THAT(out.portNames(), Not(Contains(kRecorderPort)));
         connected.close();
     }
@@ -567,6 +658,17 @@ TEST_F(JackMidi, QuittingWhileTheServerHangsWaitsForNoStuckCall)
 
 // A JACK client whose port could not be made never drains its queue. Sending through a virtual
 // port that no backend could open must neither block nor reach anything.
+TEST(MidiOutWithoutServer, AConnectSaysNoServerIsRunning)
+{
+    ScopedEnv server("JACK_DEFAULT_SERVER", "pomelux-test-no-such-server");
+    ScopedEnv noStart("JACK_NO_START_SERVER", "1");
+    JackMidiOut out;
+    EXPECT_FALSE(out.openVirtual());
+    ASSERT_TRUE(out.openFailure().has_value());
+    EXPECT_EQ(out.openFailure()->cause, "no JACK server is running");
+    EXPECT_FALSE(out.connectionLost());
+}
+
 TEST(MidiOutWithoutServer, VirtualPortThatCannotOpenNeverBlocksSending)
 {
     ScopedEnv server("JACK_DEFAULT_SERVER", "pomelux-test-no-such-server");
