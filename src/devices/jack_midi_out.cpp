@@ -162,22 +162,15 @@ std::vector<std::string> inputPorts(jack_client_t* client)
     return names;
 }
 
-struct Listing {
-    std::vector<std::string> names;
-    bool serverFailed = false;
-};
-
-Listing listPorts()
+std::vector<std::string> listPorts()
 {
-    Listing listing;
     jack_status_t status{};
     jack_client_t* client = openJackClient(status);
-    listing.serverFailed = !client && (status & JackServerFailed) != 0;
     if (!client)
-        return listing;
-    listing.names = inputPorts(client);
+        return {};
+    std::vector<std::string> names = inputPorts(client);
     jack_client_close(client);
-    return listing;
+    return names;
 }
 
 // A patchbay or session manager may have connected our new port before we did: the connection
@@ -267,15 +260,13 @@ JackMidiOut::~JackMidiOut() { close(); }
 
 std::vector<std::string> JackMidiOut::portNames()
 {
-    std::optional<Listing> listing = control().call<Listing>(listPorts);
-    noteAnswer(listing.has_value());
-    if (!listing)
-        return {};
-    // A server that refuses clients has gone, even if its shutdown has not reached our open
-    // client yet; after that refusal any call on the client would crash in libjack.
-    if (listing->serverFailed && m_client)
-        m_client->dead = true;
-    return std::move(listing->names);
+    // The open client lists by reading the graph the server shares, asking it nothing: a listing
+    // opens no client while connected, so no refusal of one can be taken for the end of ours.
+    if (m_client && !m_client->dead)
+        return inputPorts(m_client->client);
+    std::optional<std::vector<std::string>> names = control().call<std::vector<std::string>>(listPorts);
+    noteAnswer(names.has_value());
+    return names ? std::move(*names) : std::vector<std::string>{};
 }
 
 bool JackMidiOut::open(const std::string& name)
@@ -313,6 +304,8 @@ bool JackMidiOut::openClient(const std::string& target)
         m_client = std::move(opened->client);
     return m_client != nullptr;
 }
+
+bool JackMidiOut::connectionLost() const { return m_client && m_client->dead; }
 
 void JackMidiOut::close()
 {

@@ -38,12 +38,15 @@ public:
     JackMidiOut& operator=(const JackMidiOut&) = delete;
 
     /// The MIDI input ports of the server; none when it is not running or does not answer.
+    /// While a port is open they come through its client, which a listing never endangers.
     std::vector<std::string> portNames() override;
     bool open(const std::string& name) override;
     bool openVirtual() override;
     void close() override;
     void send(std::span<const std::uint8_t> bytes) override;
     std::optional<OpenFailure> openFailure() const override { return m_failure; }
+    /// True once the server has shut the open port's client down.
+    bool connectionLost() const override;
 
     /// Our JACK client and what its process callback reads.
     struct Client;

@@ -468,6 +468,59 @@ TEST_F(JackMidi, AListedPortThatWentBeforeTheConnectIsNamedInTheCause)
                                         "the server has no port of that name");
 }
 
+// The window lists the ports every two seconds. While connected, a listing must neither open a
+// client (which a busy server may refuse) nor take a slow answer for the end of the connection.
+TEST_F(JackMidi, ListingsWhileConnectedOpenNoClientAndLeaveThePortDelivering)
+{
+    FrameRecorder recorder;
+    SystemMidiOut out;
+    out.open(indexOf(out.portNames(), FrameRecorder::portName()));
+    ASSERT_EQ(out.openFailure(), std::nullopt);
+    const int clientsBefore = recorder.clientsRegistered();
+    constexpr int kListings = 50;
+    for (int i = 0; i < kListings; ++i) {
+        EXPECT_THAT(out.portNames(), Contains(FrameRecorder::portName()));
+        out.sendShort(packShort(0x90, static_cast<std::uint8_t>(i), 0x64));
+    }
+    ASSERT_TRUE(recorder.waitFor(kListings, kDeliveryTimeout)) << recorder.messages().size() << " arrived";
+    EXPECT_EQ(recorder.clientsRegistered(), clientsBefore) << "listings opened clients of their own";
+    EXPECT_FALSE(out.connectionLost());
+}
+
+TEST_F(JackMidi, AListingWhileTheServerHangsLeavesTheOpenPortDelivering)
+{
+    FrameRecorder recorder;
+    SystemMidiOut out;
+    out.open(indexOf(out.portNames(), FrameRecorder::portName()));
+    ASSERT_EQ(out.openFailure(), std::nullopt);
+    server->pause();
+    {
+        HangGuard guard("listing through the open port while the server hangs", 5s);
+        EXPECT_THAT(out.portNames(), Contains(FrameRecorder::portName()));
+        EXPECT_FALSE(out.connectionLost());
+    }
+    server->resume();
+    out.sendShort(kNote);
+    ASSERT_TRUE(recorder.waitFor(1, kDeliveryTimeout)) << "the open port no longer delivers";
+    EXPECT_FALSE(out.connectionLost());
+}
+
+TEST_F(JackMidi, AServerThatStopsLosesTheConnectionAndSaysSo)
+{
+    std::optional<FrameRecorder> recorder(std::in_place);
+    SystemMidiOut out;
+    out.open(indexOf(out.portNames(), FrameRecorder::portName()));
+    ASSERT_EQ(out.openFailure(), std::nullopt);
+    EXPECT_FALSE(out.connectionLost());
+    recorder.reset();
+    server->restart();
+    EXPECT_TRUE(eventually([&] { return out.connectionLost(); })) << "the server's shutdown was not noticed";
+    HangGuard guard("sending and closing after the connection was lost");
+    out.sendShort(kNote);
+    out.close();
+    EXPECT_FALSE(out.connectionLost());
+}
+
 struct Comeback {
     const char* name;
     bool killed;   // the server dies without a word instead of stopping cleanly
@@ -628,6 +681,8 @@ TEST_F(JackMidi, HungServerIsLeftOutUntilItAnswersAgain)
     })) << "no connection to the server once it answered again";
     EXPECT_EQ(texts(recorder.messages()).back(), "F0 43 79 09 11 0A 00 05 F7");
 
+    // Closed, so that the listing asks the server: an open port's client lists without asking.
+    out.close();
     ::testing::internal::CaptureStderr();
     server->pause();
     {
