@@ -6,12 +6,13 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,9 +27,11 @@ namespace pomelux {
 struct JackMidiOut::Client {
     jack_client_t* client = nullptr;
     jack_port_t* port = nullptr;
-    jack_ringbuffer_t* queue = nullptr;  // whole messages, each after its length
+    jack_ringbuffer_t* queue = nullptr;  // whole messages, each after its Header
     std::atomic<bool> dead{false};       // the server has shut the client down
     std::atomic<std::uint64_t> cycles{0};
+    // JACK's clock less the steady clock, in nanoseconds; only the process callback uses it.
+    std::optional<std::int64_t> jackAheadNs;
 
     Client() = default;
     Client(const Client&) = delete;
@@ -53,7 +56,20 @@ TimedWorker& control() { return jackControl(); }
 
 using Client = JackMidiOut::Client;
 using Clock = std::chrono::steady_clock;
-using Length = std::uint16_t;
+
+// What the queue holds before each message's bytes.
+struct Header {
+    std::int64_t sentNs = 0;  // the steady clock when send() took the message
+    std::uint32_t length = 0;
+};
+
+std::int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Two readings of the steady clock further apart than this were interrupted between them.
+constexpr std::int64_t kClockReadingSpreadNs = 20'000;
 
 // libjack (jack2 1.9.21, tried under ASan) only fails jack_deactivate, jack_port_unregister and
 // jack_client_close on a client whose server has gone, as long as no other client was opened
@@ -79,28 +95,86 @@ void dispose(std::shared_ptr<Client> client)
         jack_client_close(client->client);
 }
 
+// JACK keeps time on a clock of its own (jack_get_time reads CLOCK_MONOTONIC_RAW, which runs
+// apart from the steady clock at the rate NTP corrects), so the two are compared at every cycle.
+// A comparison that was interrupted between its readings is not trusted; the last good one stays.
+void compareClocks(Client& client)
+{
+    const std::int64_t before = steadyNs();
+    const auto jackNs = static_cast<std::int64_t>(jack_get_time()) * 1000 + 500;  // the middle of its microsecond
+    const std::int64_t after = steadyNs();
+    if (after - before <= kClockReadingSpreadNs || !client.jackAheadNs)
+        client.jackAheadNs = jackNs - (before + after) / 2;
+}
+
+// The cycle being processed, on the steady clock.
+struct Cycle {
+    jack_nframes_t frames = 0;
+    bool timed = false;  // false while the server's clock is not yet running
+    double startNs = 0;  // when its first frame was due
+    double frameNs = 0;
+
+    // The frame of this cycle at which a message sent at `sentNs` is due: the frame of its send
+    // time one period later, 0 for one that is late, nothing for one due in a later cycle.
+    std::optional<jack_nframes_t> frameOf(std::int64_t sentNs) const
+    {
+        if (!timed)
+            return 0;
+        const double frame = std::floor((static_cast<double>(sentNs) - startNs) / frameNs + 0.5) + frames;
+        if (frame >= frames)
+            return std::nullopt;
+        return frame > 0 ? static_cast<jack_nframes_t>(frame) : 0;
+    }
+};
+
+Cycle thisCycle(Client& client, jack_nframes_t frames)
+{
+    jack_nframes_t firstFrame = 0;
+    jack_time_t start = 0, next = 0;
+    float periodUsecs = 0;
+    if (jack_get_cycle_times(client.client, &firstFrame, &start, &next, &periodUsecs) != 0 || next <= start)
+        return {.frames = frames};
+    compareClocks(client);
+    return {.frames = frames,
+            .timed = true,
+            .startNs = static_cast<double>(start) * 1000 - static_cast<double>(*client.jackAheadNs),
+            .frameNs = static_cast<double>(next - start) * 1000 / frames};
+}
+
+// The header of the oldest message, left in the queue; false unless the whole message is there.
+bool peekWhole(jack_ringbuffer_t* queue, Header& header)
+{
+    const std::size_t queued = jack_ringbuffer_read_space(queue);
+    if (queued < sizeof header)
+        return false;
+    jack_ringbuffer_peek(queue, reinterpret_cast<char*>(&header), sizeof header);
+    return queued >= sizeof header + header.length;  // else its bytes are still being written
+}
+
+// Runs in the server's real-time thread: reads the clocks and the queue, never waits or allocates.
+// Messages leave in the order they were sent, and a buffer's event times never go back.
 int process(jack_nframes_t frames, void* arg)
 {
     auto& client = *static_cast<Client*>(arg);
     void* buffer = jack_port_get_buffer(client.port, frames);
     jack_midi_clear_buffer(buffer);
+    const Cycle cycle = thisCycle(client, frames);
+    jack_nframes_t at = 0;
     bool wrote = false;
-    while (true) {
-        Length length = 0;
-        const std::size_t queued = jack_ringbuffer_read_space(client.queue);
-        if (queued < sizeof length)
-            break;
-        jack_ringbuffer_peek(client.queue, reinterpret_cast<char*>(&length), sizeof length);
-        if (queued < sizeof length + length)
-            break;  // its bytes are still being written
-        jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, length);
+    Header header;
+    while (peekWhole(client.queue, header)) {
+        const std::optional<jack_nframes_t> due = cycle.frameOf(header.sentNs);
+        if (!due)
+            break;  // it and all sent after it belong to a later cycle
+        at = std::max(at, *due);
+        jack_midi_data_t* event = jack_midi_event_reserve(buffer, at, header.length);
         if (!event && wrote)
             break;  // the port's buffer is full: the rest goes in the next cycle
-        jack_ringbuffer_read_advance(client.queue, sizeof length);
+        jack_ringbuffer_read_advance(client.queue, sizeof header);
         if (event)
-            jack_ringbuffer_read(client.queue, reinterpret_cast<char*>(event), length);
+            jack_ringbuffer_read(client.queue, reinterpret_cast<char*>(event), header.length);
         else
-            jack_ringbuffer_read_advance(client.queue, length);  // more than a whole cycle carries
+            jack_ringbuffer_read_advance(client.queue, header.length);  // more than a whole cycle carries
         wrote = true;
     }
     client.cycles.fetch_add(1, std::memory_order_release);
@@ -319,14 +393,14 @@ void JackMidiOut::close()
 
 void JackMidiOut::send(std::span<const std::uint8_t> bytes)
 {
-    if (!m_client || m_client->dead || bytes.empty() || bytes.size() > std::numeric_limits<Length>::max())
+    if (!m_client || m_client->dead || bytes.empty())
         return;
+    const Header header{.sentNs = steadyNs(), .length = static_cast<std::uint32_t>(bytes.size())};
     jack_ringbuffer_t* queue = m_client->queue;
-    const auto length = static_cast<Length>(bytes.size());
-    if (jack_ringbuffer_write_space(queue) < sizeof length + length)
+    if (jack_ringbuffer_write_space(queue) < sizeof header + bytes.size())
         return;
-    jack_ringbuffer_write(queue, reinterpret_cast<const char*>(&length), sizeof length);
-    jack_ringbuffer_write(queue, reinterpret_cast<const char*>(bytes.data()), length);
+    jack_ringbuffer_write(queue, reinterpret_cast<const char*>(&header), sizeof header);
+    jack_ringbuffer_write(queue, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace pomelux

@@ -16,10 +16,11 @@ class TimedWorker;
 TimedWorker& jackControl();
 
 /// The JACK server's MIDI input ports, reached by a client of our own with one output port.
-/// Sending never waits: messages go into a queue that the server's process cycle empties into
-/// the port, and what does not fit is dropped. Every call to the server that can block runs
-/// with a time-out, so a hung server costs a caller about a second; a server that has gone
-/// leaves a dead port that swallows what is sent.
+/// Sending never waits: each message goes into a queue with the time it was sent, and the
+/// server's process cycle places it in the port at the frame of that time one period later, so
+/// messages keep their spacing at any period; what does not fit is dropped. Every call to the
+/// server that can block runs on the timed worker, so a hung server costs a caller about a
+/// second; a server that has gone leaves a dead port that swallows what is sent.
 class JackMidiOut : public MidiBackend {
 public:
     static constexpr const char* kClientName = "Pomelux";

@@ -11,6 +11,7 @@
 #include "support/jack_server.h"
 #include "support/midi_recorder.h"
 #include "support/recording_midi_out.h"
+#include "support/stamping_midi_out.h"
 #include "session/session.h"
 #include "ui/main_window.h"
 
@@ -144,9 +145,10 @@ private:
     std::optional<std::string> m_old;
 };
 
-// The program as main() builds it, driven through the window's widgets.
+// The program as main() builds it, driven through the window's widgets; what the window sends is
+// stamped on its way to the system's output.
 struct Program {
-    Program() : window(midi, pacer, dialogs) {}
+    Program() : window(sends, pacer, dialogs) {}
 
     template <typename W = QWidget>
     W* find(const char* name)
@@ -179,6 +181,7 @@ struct Program {
     bool connectToRecorder() { return connectTo(kRecorderPort); }
 
     SystemMidiOut midi;
+    StampingMidiOut sends{midi};
     QtPacer pacer;
     FakeDialogs dialogs;
     MainWindow window;
@@ -520,6 +523,105 @@ TEST_F(JackMidi, AServerThatStopsLosesTheConnectionAndSaysSo)
     out.close();
     EXPECT_FALSE(out.connectionLost());
 }
+
+// The interval between two messages as the program sent them and as the device heard them.
+struct Interval {
+    std::string from, to;
+    double sentMs = 0;
+    double heardMs = 0;
+    double clockDriftMs = 0;  // how far the server's clock moved against its frames between them
+};
+
+bool isLyric(const std::vector<std::uint8_t>& bytes) { return bytes.size() > 4 && bytes[0] == 0xF0 && bytes[4] == 0x11; }
+bool isNoteOn(const std::vector<std::uint8_t>& bytes) { return bytes.size() == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2]; }
+bool isAllNotesOff(const std::vector<std::uint8_t>& bytes)
+{
+    return bytes.size() == 3 && (bytes[0] & 0xF0) == 0xB0 && bytes[1] == 0x7B;
+}
+
+// Lyric → note-on and note-on → All Notes Off of each syllable from message `first` on, the
+// program's sends and the recorder's messages being the same messages in the same order.
+std::vector<Interval> syllableIntervals(const std::vector<StampingMidiOut::Sent>& sent,
+                                        const std::vector<FrameRecorder::Message>& heard, std::size_t first,
+                                        const FrameRecorder& recorder)
+{
+    std::vector<Interval> intervals;
+    auto intervalTo = [&](std::size_t from, auto isEnd, const char* fromName, const char* toName) {
+        for (std::size_t to = from + 1; to < sent.size(); ++to) {
+            if (!isEnd(sent[to].bytes))
+                continue;
+            const std::uint32_t a = heard[from].frame, b = heard[to].frame;
+            intervals.push_back({fromName, toName,
+                                 std::chrono::duration<double, std::milli>(sent[to].at - sent[from].at).count(),
+                                 recorder.msBetween(a, b), recorder.clockDriftMs(a, b)});
+            return;
+        }
+    };
+    for (std::size_t i = first; i < sent.size(); ++i) {
+        if (isLyric(sent[i].bytes))
+            intervalTo(i, isNoteOn, "lyric", "note-on");
+        else if (isNoteOn(sent[i].bytes))
+            intervalTo(i, isAllNotesOff, "note-on", "All Notes Off");
+    }
+    return intervals;
+}
+
+class JackMidiTiming : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        if (!JackServer::installed())
+            GTEST_SKIP() << "jackd is not installed (scripts/setup.sh --test installs jackd2)";
+        server.emplace(GetParam());
+    }
+
+    std::optional<JackServer> server;
+};
+
+// Messages keep their spacing inside a cycle: each goes out at the frame of its send time, one
+// period later, whatever the period. A loaded machine makes the dummy server miss a wake-up now
+// and then (an xrun); it then counts its frames on from the time it woke, and its estimate of
+// time, by which every client maps times to frames, takes a while to catch up: frames there do
+// not measure time, whatever a client does. Intervals over which that estimate moved against the
+// frames by more than half the tolerance are set aside, and the read-aloud is sung again until
+// both kinds of interval have been judged.
+TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsSendsToATenthOfAMillisecond)
+{
+    constexpr double kToleranceMs = 0.1;
+    constexpr int kTries = 5;
+    FrameRecorder recorder;
+    Program program;
+    ASSERT_TRUE(program.connectTo(FrameRecorder::portName()));
+    for (const char* kana : {"Button6", "Button11", "Button39"})  // か さ ら
+        program.click(kana);
+    int judgedLyrics = 0, judgedNotes = 0, setAside = 0;
+    for (int attempt = 0; attempt < kTries && (judgedLyrics == 0 || judgedNotes == 0); ++attempt) {
+        const std::size_t first = program.sends.sent().size();
+        program.click("Button117");  // 読み上げ, back when it has sung
+        const std::size_t count = program.sends.sent().size();
+        ASSERT_TRUE(recorder.waitFor(count, kDeliveryTimeout)) << recorder.messages().size() << " of " << count;
+        const std::vector<FrameRecorder::Message> heard = recorder.messages();
+        ASSERT_EQ(heard.size(), count);
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(hexBytes(heard[i].bytes), hexBytes(program.sends.sent()[i].bytes)) << "message " << i;
+        for (const Interval& interval : syllableIntervals(program.sends.sent(), heard, first, recorder)) {
+            if (std::abs(interval.clockDriftMs) > kToleranceMs / 2) {
+                ++setAside;
+                continue;
+            }
+            ++(interval.from == "lyric" ? judgedLyrics : judgedNotes);
+            EXPECT_NEAR(interval.heardMs, interval.sentMs, kToleranceMs)
+                << interval.from << " → " << interval.to << " at " << GetParam() << " frames a period";
+        }
+    }
+    if (judgedLyrics == 0 || judgedNotes == 0)
+        GTEST_SKIP() << "the server's clock was catching up after an xrun in every interval of " << kTries
+                     << " read-alouds (" << setAside << " set aside, " << recorder.xruns()
+                     << " xruns): nothing could be judged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, JackMidiTiming, ::testing::Values(64, 256, 1024),
+                         [](const auto& test) { return std::to_string(test.param) + "Frames"; });
 
 struct Comeback {
     const char* name;
