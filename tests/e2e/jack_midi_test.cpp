@@ -362,9 +362,14 @@ TEST_F(JackMidi, ManyMessagesOfMixedLengthsArriveWholeAndInOrder)
 {
     MidiRecorder recorder;
     SystemMidiOut out;
-    out.open(indexOf(out.portNames(), kRecorderPort));
-    // Bursts of short messages and system exclusive of many lengths, each burst well within the
-    // queue, wrapping round it many times over.
+    // Index −1 would open the virtual port, which nothing hears.
+    const int recorderIndex = indexOf(out.portNames(), kRecorderPort);
+    ASSERT_GE(recorderIndex, 0) << "the recorder is not in the port list";
+    out.open(recorderIndex);
+    ASSERT_EQ(out.openFailure(), std::nullopt) << out.openFailure()->cause;
+    // Bursts of short messages and system exclusive of many lengths, each well within the queue,
+    // wrapping round it many times over. Each is heard before the next goes: a server that a
+    // loaded machine holds up for a while would otherwise see the queue overflow.
     std::vector<std::vector<std::uint8_t>> sent;
     for (int burst = 0; burst < 60; ++burst) {
         for (int i = 0; i < 50; ++i) {
@@ -383,9 +388,9 @@ TEST_F(JackMidi, ManyMessagesOfMixedLengthsArriveWholeAndInOrder)
                 out.sendShort(packShort(0x90, n, 0x64));
             }
         }
-        std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(recorder.waitFor(sent.size(), kDeliveryTimeout))
+            << recorder.messages().size() << " of " << sent.size() << " arrived";
     }
-    ASSERT_TRUE(recorder.waitFor(sent.size(), kDeliveryTimeout)) << recorder.messages().size() << " arrived";
     std::vector<std::string> expected;
     for (const auto& message : sent)
         expected.push_back(hexBytes(message));
@@ -420,8 +425,8 @@ TEST_F(JackMidi, FiveConnectsInARowToAPatchbayThatConnectsEveryNewOutputEachDeli
 
 struct Unconnectable {
     const char* name;
-    std::string port;
-    std::string cause;
+    std::string (*port)();
+    const char* why;  // after what jack_connect returned
     friend void PrintTo(const Unconnectable& target, std::ostream* os) { *os << target.name; }
 };
 
@@ -432,10 +437,11 @@ TEST_P(JackMidiConnectFails, SaysWhyAndLeavesNothingBehind)
     FrameRecorder recorder;
     JackMidiOut out;
     const std::vector<std::string> listed = out.portNames();
-    EXPECT_FALSE(out.open(GetParam().port));
+    const std::string port = GetParam().port();
+    EXPECT_FALSE(out.open(port));
     ASSERT_TRUE(out.openFailure().has_value());
     EXPECT_EQ(out.openFailure()->text, OpenFailure::kCannotConnect);
-    EXPECT_EQ(out.openFailure()->cause, GetParam().cause);
+    EXPECT_EQ(out.openFailure()->cause, "jack_connect to " + port + " returned -1" + GetParam().why);
     EXPECT_FALSE(out.connectionLost());
     EXPECT_TRUE(eventually([] { return !anyPortOfOurs(); })) << "the failed connect left its port on the server";
     EXPECT_EQ(out.portNames(), listed);
@@ -451,10 +457,9 @@ TEST_P(JackMidiConnectFails, SaysWhyAndLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, JackMidiConnectFails,
-    ::testing::Values(Unconnectable{"NoSuchPort", "PomeluxFrameRecorder:nowhere",
-                                    "jack_connect to PomeluxFrameRecorder:nowhere returned -1: "
-                                    "the server has no port of that name"},
-                      Unconnectable{"AnAudioInput", "system:playback_1", "jack_connect to system:playback_1 returned -1"}),
+    ::testing::Values(Unconnectable{"NoSuchPort", [] { return FrameRecorder::clientName() + ":nowhere"; },
+                                    ": the server has no port of that name"},
+                      Unconnectable{"AnAudioInput", [] { return std::string("system:playback_1"); }, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(JackMidi, AListedPortThatWentBeforeTheConnectIsNamedInTheCause)
@@ -467,8 +472,9 @@ TEST_F(JackMidi, AListedPortThatWentBeforeTheConnectIsNamedInTheCause)
     out.open(index);
     ASSERT_TRUE(out.openFailure().has_value());
     EXPECT_EQ(out.openFailure()->text, OpenFailure::kCannotConnect);
-    EXPECT_EQ(out.openFailure()->cause, "PomeluxFrameRecorder:in: jack_connect to PomeluxFrameRecorder:in returned -1: "
-                                        "the server has no port of that name");
+    const std::string port = FrameRecorder::portName();
+    EXPECT_EQ(out.openFailure()->cause,
+              port + ": jack_connect to " + port + " returned -1: the server has no port of that name");
 }
 
 // The window lists the ports every two seconds. While connected, a listing must neither open a

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <unistd.h>
+
 namespace pomelux::test {
 
 namespace {
@@ -18,11 +20,13 @@ constexpr auto kPatience = std::chrono::milliseconds(200);
 
 }  // namespace
 
-std::string FrameRecorder::portName() { return std::string(kClientName) + ":" + kPortName; }
+std::string FrameRecorder::clientName() { return "PomeluxFrameRecorder-" + std::to_string(::getpid()); }
+
+std::string FrameRecorder::portName() { return clientName() + ":" + kPortName; }
 
 FrameRecorder::FrameRecorder(Connects connects) : m_patchbay(connects == Connects::EveryNewOutput)
 {
-    m_client = jack_client_open(kClientName, JackNoStartServer, nullptr);
+    m_client = jack_client_open(clientName().c_str(), JackNoStartServer, nullptr);
     if (!m_client)
         throw std::runtime_error("the frame recorder could not reach the JACK server");
     m_rate = jack_get_sample_rate(m_client);
@@ -34,7 +38,7 @@ FrameRecorder::FrameRecorder(Connects connects) : m_patchbay(connects == Connect
     }, this);
     jack_set_client_registration_callback(m_client, [](const char* name, int registered, void* arg) {
         auto& self = *static_cast<FrameRecorder*>(arg);
-        if (registered && std::string(name) != kClientName)
+        if (registered && name != clientName())
             ++self.m_clientsRegistered;
     }, this);
     if (m_patchbay) {

@@ -25,7 +25,6 @@ namespace pomelux::test {
 /// stop measuring time), and counts the clients that come while it runs.
 class FrameRecorder {
 public:
-    static constexpr const char* kClientName = "PomeluxFrameRecorder";
     static constexpr const char* kPortName = "in";
     static constexpr std::size_t kCapacity = 16384;
     /// Cycles whose clock is kept: 11 minutes at 64 frames a period.
@@ -41,12 +40,16 @@ public:
         std::size_t length = 0;
     };
 
-    /// Opens kClientName:kPortName on the default server; throws when it cannot.
+    /// Opens clientName():kPortName on the default server; throws when it cannot.
     explicit FrameRecorder(Connects connects = Connects::Nothing);
     ~FrameRecorder();
     FrameRecorder(const FrameRecorder&) = delete;
     FrameRecorder& operator=(const FrameRecorder&) = delete;
 
+    /// "PomeluxFrameRecorder-" and the process id: libjack names the socket on which a server
+    /// calls a new client back after the client alone, machine-wide, so clients of one name
+    /// opening on the servers of two test runs at once would take each other's.
+    static std::string clientName();
     static std::string portName();
     double sampleRate() const { return m_rate; }
 
