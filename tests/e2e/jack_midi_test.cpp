@@ -661,7 +661,11 @@ TEST_P(JackServerComesBack, ConnectAfterwardsSingsOnTheNewServer)
     program.click("Button6");
     ASSERT_TRUE(after.waitFor(kConnectAndKana.size(), kDeliveryTimeout)) << after.messages().size() << " arrived";
     EXPECT_THAT(texts(after.messages()), ElementsAreArray(kConnectAndKana));
-    EXPECT_TRUE(program.dialogs.shown.isEmpty()) << program.dialogs.shown.join(u'\n').toStdString();
+    // A refresh may find that the old connection went with its server, and say so once; nothing
+    // else may come up.
+    EXPECT_LE(program.dialogs.shown.size(), 1);
+    for (const QString& shown : program.dialogs.shown)
+        EXPECT_EQ(shown, QStringLiteral("message: MIDIポートとの接続が切れました"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, JackServerComesBack,
