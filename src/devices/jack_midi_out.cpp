@@ -360,7 +360,7 @@ bool JackMidiOut::open(const std::string& name)
     close();
     m_failure.reset();
     if (name.empty()) {
-        m_failure = OpenFailure{.cause = "no JACK port named"};
+        m_failure = OpenFailure{.cause = "no port name was given"};
         return false;
     }
     return openClient(name);
