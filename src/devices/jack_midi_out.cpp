@@ -137,9 +137,14 @@ Cycle thisCycle(Client& client, jack_nframes_t frames)
     if (jack_get_cycle_times(client.client, &firstFrame, &start, &next, &periodUsecs) != 0 || next <= start)
         return {.frames = frames};
     compareClocks(client);
+    // jack2's estimate of the cycle's start follows the wake-ups slowly and in whole microseconds:
+    // on a loaded machine, after an xrun, it was seen up to a millisecond after the moment its own
+    // callback ran, which would leave every message sent in the period before as late. A cycle
+    // never begins after its callback has.
+    const double reckonedNs = static_cast<double>(start) * 1000 - static_cast<double>(*client.jackAheadNs);
     return {.frames = frames,
             .timed = true,
-            .startNs = static_cast<double>(start) * 1000 - static_cast<double>(*client.jackAheadNs),
+            .startNs = std::min(reckonedNs, static_cast<double>(steadyNs())),
             .frameNs = static_cast<double>(next - start) * 1000 / frames};
 }
 
