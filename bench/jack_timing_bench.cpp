@@ -9,10 +9,9 @@
 //
 // When the dummy server misses its wake-up by more than a period (an xrun), it starts counting
 // its frames from the time it woke, and its estimate of time (the clock every client maps times
-// to frames by) takes a while to catch up: frames there do not measure time. Intervals over which
-// that estimate moved against the frames by more than half the aim are counted apart, and the aim
-// (worst ≤ 0.1 ms) is judged on the others. The error with the server's own drift taken out shows
-// what the output adds by itself.
+// to frames by) takes a while to catch up: frames there do not measure time. Intervals around a
+// reported xrun, or over which that estimate moved against the frames by more than half the aim,
+// are counted apart, and the aim (worst ≤ 0.1 ms) is judged on the others.
 
 #include "devices/qt_pacer.h"
 #include "devices/system_midi_out.h"
@@ -156,16 +155,17 @@ Result measure(int period, int passes)
             return result;
         }
         const auto heard = recorder.messages();
-        std::vector<double> clean, drifting, all, own;
+        recorder.waitPastReports(heard.back().frame, kDeliveryTimeout);
+        std::vector<double> clean, disturbed, all;
         for (std::size_t i = first + 1; i < count; ++i) {
             const double sentMs =
                 std::chrono::duration<double, std::milli>(sends.sent()[i].at - sends.sent()[i - 1].at).count();
             const double heardMs = recorder.msBetween(heard[i - 1].frame, heard[i].frame);
-            const double driftMs = recorder.clockDriftMs(heard[i - 1].frame, heard[i].frame);
+            const bool held = !recorder.xrunAround(heard[i - 1].frame, heard[i].frame) &&
+                              std::abs(recorder.clockDriftMs(heard[i - 1].frame, heard[i].frame)) <= kSteadyClockMs;
             const double error = std::abs(heardMs - sentMs);
-            (std::abs(driftMs) <= kSteadyClockMs ? clean : drifting).push_back(error);
+            (held ? clean : disturbed).push_back(error);
             all.push_back(error);
-            own.push_back(std::abs(heardMs - sentMs + driftMs));
         }
         const double worst = clean.empty() ? 0.0 : *std::max_element(clean.begin(), clean.end());
         result = {true, !clean.empty() && worst <= kAimMs};
@@ -174,9 +174,8 @@ Result measure(int period, int passes)
                     1000.0 * period / recorder.sampleRate(), recorder.sampleRate(), count - first, passes);
         std::printf("  error |interval heard - interval sent| of consecutive messages:\n");
         printSpread("intervals while the server's clock held", clean);
-        printSpread("intervals while it caught up after an xrun", drifting);
+        printSpread("intervals around an xrun or a drift", disturbed);
         printSpread("all intervals", all);
-        printSpread("all, the server's own drift taken out", own);
         std::printf("  %d xruns reported by the server\n", recorder.xruns());
         printSpread("the machine alone (lateness of a sleeper)", machine);
         double load[1] = {0};

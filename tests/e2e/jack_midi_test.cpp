@@ -536,6 +536,7 @@ struct Interval {
     double sentMs = 0;
     double heardMs = 0;
     double clockDriftMs = 0;  // how far the server's clock moved against its frames between them
+    bool xrun = false;        // the server reported one around them
 };
 
 bool isLyric(const std::vector<std::uint8_t>& bytes) { return bytes.size() > 4 && bytes[0] == 0xF0 && bytes[4] == 0x11; }
@@ -559,7 +560,7 @@ std::vector<Interval> syllableIntervals(const std::vector<StampingMidiOut::Sent>
             const std::uint32_t a = heard[from].frame, b = heard[to].frame;
             intervals.push_back({fromName, toName,
                                  std::chrono::duration<double, std::milli>(sent[to].at - sent[from].at).count(),
-                                 recorder.msBetween(a, b), recorder.clockDriftMs(a, b)});
+                                 recorder.msBetween(a, b), recorder.clockDriftMs(a, b), recorder.xrunAround(a, b)});
             return;
         }
     };
@@ -588,9 +589,9 @@ protected:
 // period later, whatever the period. A loaded machine makes the dummy server miss a wake-up now
 // and then (an xrun); it then counts its frames on from the time it woke, and its estimate of
 // time, by which every client maps times to frames, takes a while to catch up: frames there do
-// not measure time, whatever a client does. Intervals over which that estimate moved against the
-// frames by more than half the tolerance are set aside, and the read-aloud is sung again until
-// both kinds of interval have been judged.
+// not measure time, whatever a client does. Intervals around a reported xrun, or over which that
+// estimate moved against the frames by more than half the tolerance, are set aside, and the
+// read-aloud is sung again until both kinds of interval have been judged.
 TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsSendsToATenthOfAMillisecond)
 {
     constexpr double kToleranceMs = 0.1;
@@ -606,12 +607,13 @@ TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsSendsToATenthOfAMillisecond
         program.click("Button117");  // 読み上げ, back when it has sung
         const std::size_t count = program.sends.sent().size();
         ASSERT_TRUE(recorder.waitFor(count, kDeliveryTimeout)) << recorder.messages().size() << " of " << count;
-        const std::vector<FrameRecorder::Message> heard = recorder.messages();
+        std::vector<FrameRecorder::Message> heard = recorder.messages();
         ASSERT_EQ(heard.size(), count);
+        ASSERT_TRUE(recorder.waitPastReports(heard.back().frame, kDeliveryTimeout)) << "the server's frames stopped";
         for (std::size_t i = 0; i < count; ++i)
             ASSERT_EQ(hexBytes(heard[i].bytes), hexBytes(program.sends.sent()[i].bytes)) << "message " << i;
         for (const Interval& interval : syllableIntervals(program.sends.sent(), heard, first, recorder)) {
-            if (std::abs(interval.clockDriftMs) > kToleranceMs / 2) {
+            if (interval.xrun || std::abs(interval.clockDriftMs) > kToleranceMs / 2) {
                 ++setAside;
                 continue;
             }
@@ -621,7 +623,7 @@ TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsSendsToATenthOfAMillisecond
         }
     }
     if (judgedLyrics == 0 || judgedNotes == 0)
-        GTEST_SKIP() << "the server's clock was catching up after an xrun in every interval of " << kTries
+        GTEST_SKIP() << "an xrun came near every interval of " << kTries
                      << " read-alouds (" << setAside << " set aside, " << recorder.xruns()
                      << " xruns): nothing could be judged";
 }

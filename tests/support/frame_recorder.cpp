@@ -17,6 +17,8 @@ using Clock = std::chrono::steady_clock;
 
 // How long a new port is tried.
 constexpr auto kPatience = std::chrono::milliseconds(200);
+// How long the server's report of an xrun may take to arrive after the cycle it concerns.
+constexpr auto kXrunReport = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -141,7 +143,7 @@ void FrameRecorder::noteClock(std::uint32_t)
     const std::size_t count = m_cycleCount.load(std::memory_order_relaxed);
     if (count == kCycleCapacity || jack_get_cycle_times(m_client, &first, &start, &next, &periodUsecs) != 0)
         return;
-    m_cycles[count] = {first, start};
+    m_cycles[count] = {first, start, m_xruns.load(std::memory_order_relaxed)};
     m_cycleCount.store(count + 1, std::memory_order_release);
 }
 
@@ -193,6 +195,29 @@ double FrameRecorder::clockDriftMs(std::uint32_t from, std::uint32_t to) const
     const Cycle& b = cycleOf(to);
     const double reckonedMs = static_cast<double>(static_cast<std::int64_t>(b.startUsecs - a.startUsecs)) / 1000.0;
     return reckonedMs - msBetween(a.firstFrame, b.firstFrame);
+}
+
+std::uint32_t FrameRecorder::reportFrames() const { return static_cast<std::uint32_t>(m_rate * kXrunReport.count() / 1000); }
+
+bool FrameRecorder::xrunAround(std::uint32_t from, std::uint32_t to) const
+{
+    if (m_cycleCount.load(std::memory_order_acquire) == 0)
+        return false;
+    return cycleOf(to + reportFrames()).xruns != cycleOf(from - reportFrames()).xruns;
+}
+
+bool FrameRecorder::waitPastReports(std::uint32_t frame, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = Clock::now() + timeout;
+    const std::uint32_t past = frame + reportFrames();
+    while (true) {
+        const std::size_t count = m_cycleCount.load(std::memory_order_acquire);
+        if (count > 0 && static_cast<std::int32_t>(m_cycles[count - 1].firstFrame - past) > 0)
+            return true;
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace pomelux::test

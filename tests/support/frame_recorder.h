@@ -64,6 +64,12 @@ public:
     /// time, about the lateness of an xrun while it catches up after one. It is what any client
     /// that maps times to frames by the server's clock is off by between the two.
     double clockDriftMs(std::uint32_t from, std::uint32_t to) const;
+    /// Whether the server reported an xrun from shortly before frame `from` to shortly after
+    /// frame `to` (its report comes a little after the cycle it concerns).
+    bool xrunAround(std::uint32_t from, std::uint32_t to) const;
+    /// Waits until the server's frames have passed `frame` by the time an xrun's report takes;
+    /// true when they have within `timeout`.
+    bool waitPastReports(std::uint32_t frame, std::chrono::milliseconds timeout) const;
     /// The xruns the server reported.
     int xruns() const { return m_xruns; }
     /// Clients other than this one that registered with the server since it opened.
@@ -80,7 +86,10 @@ private:
     struct Cycle {
         std::uint32_t firstFrame;
         std::uint64_t startUsecs;  // when the server reckons it began, on its own clock
+        int xruns;                 // reported by then
     };
+    // How long an xrun's report is given to arrive, in frames.
+    std::uint32_t reportFrames() const;
     const Cycle& cycleOf(std::uint32_t frame) const;
 
     static int process(std::uint32_t frames, void* self);
