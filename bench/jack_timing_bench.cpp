@@ -15,6 +15,7 @@
 
 #include "devices/qt_pacer.h"
 #include "devices/system_midi_out.h"
+#include "machine_lateness.h"
 #include "score/slot_controls.h"
 #include "support/fake_dialogs.h"
 #include "support/frame_recorder.h"
@@ -29,7 +30,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -53,46 +53,6 @@ constexpr int kGaps[10] = {0, 4, 2, 0, 3, 1, 0, 2, 4, 0};
 constexpr const char* kKana[10] = {"Button6", "Button11", "Button39", "Button1", "Button16",
                                    "Button31", "Button21", "Button26", "Button36", "Button44"};
 constexpr std::size_t kMessagesPerPass = 10 * 7;
-
-/// Sleeps to chained steady-clock deadlines on a thread of its own, doing nothing else.
-class SleepProbe {
-public:
-    SleepProbe() : m_thread([this] { run(); }) {}
-    ~SleepProbe() { stop(); }
-
-    /// Ends the probe; each wait's lateness in ms.
-    std::vector<double> stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_lateness;
-    }
-
-private:
-    void run()
-    {
-        constexpr int kWaitsMs[] = {100, 40, 10, 130, 20, 65};
-        auto deadline = Clock::now();
-        for (std::size_t i = 0; !m_stop; ++i) {
-            deadline += std::chrono::milliseconds(kWaitsMs[i % std::size(kWaitsMs)]);
-            std::this_thread::sleep_until(deadline);
-            m_lateness.push_back(std::chrono::duration<double, std::milli>(Clock::now() - deadline).count());
-        }
-    }
-
-    std::atomic<bool> m_stop{false};
-    std::vector<double> m_lateness;
-    std::thread m_thread;
-};
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
-}
 
 void printSpread(const char* what, const std::vector<double>& values)
 {
@@ -178,10 +138,7 @@ Result measure(int period, int passes)
         printSpread("all intervals", all);
         std::printf("  %d xruns reported by the server\n", recorder.xruns());
         printSpread("the machine alone (lateness of a sleeper)", machine);
-        double load[1] = {0};
-        if (getloadavg(load, 1) == 1)
-            std::printf("  load average of the last minute at the end %.2f on %u cores\n", load[0],
-                        std::thread::hardware_concurrency());
+        printLoad();
         std::printf("  aim (worst <= %.1f ms while the server's clock held): %s\n", kAimMs, result.met ? "met" : "NOT met");
     }
     return result;
