@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -45,62 +46,27 @@ struct JackMidiOut::Client {
     }
 };
 
-TimedWorker& jackControl()
-{
-    // Never destroyed: at exit its thread may still be stuck inside libjack.
-    static auto* worker = new TimedWorker(JackMidiOut::kAnswerTimeout, JackMidiOut::kCallLimit);
-    return *worker;
-}
-
 namespace {
-
-TimedWorker& control() { return jackControl(); }
-
-using Client = JackMidiOut::Client;
-using Clock = std::chrono::steady_clock;
 
 // What the queue holds before each message's bytes.
 struct Header {
     std::int64_t sentNs = 0;  // the steady clock when send() took the message
-    std::uint32_t length = 0;
+    std::uint16_t length = 0;
 };
 
 std::int64_t steadyNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count();
 }
 
 // Two readings of the steady clock further apart than this were interrupted between them.
 constexpr std::int64_t kClockReadingSpreadNs = 20'000;
 
-// libjack (jack2 1.9.21, tried under ASan) only fails jack_deactivate, jack_port_unregister and
-// jack_client_close on a client whose server has gone, as long as no other client was opened
-// since; once one was, or failed to open, each of them crashes. Refreshing the port list opens
-// a client, so a dead client is never touched again: it stays here, queue and all, for the rest
-// of the run.
-void bury(std::shared_ptr<Client> client)
-{
-    static auto* mutex = new std::mutex;
-    static auto* graveyard = new std::vector<std::shared_ptr<Client>>;
-    std::lock_guard lock(*mutex);
-    graveyard->push_back(std::move(client));
-}
-
-// Runs on the worker. Deactivation ends the process cycles before what they read is freed.
-void dispose(std::shared_ptr<Client> client)
-{
-    if (!client->dead)
-        jack_deactivate(client->client);
-    if (client->dead)
-        bury(std::move(client));
-    else
-        jack_client_close(client->client);
-}
-
 // JACK keeps time on a clock of its own (jack_get_time reads CLOCK_MONOTONIC_RAW, which runs
 // apart from the steady clock at the rate NTP corrects), so the two are compared at every cycle.
 // A comparison that was interrupted between its readings is not trusted; the last good one stays.
-void compareClocks(Client& client)
+void compareClocks(JackMidiOut::Client& client)
 {
     const std::int64_t before = steadyNs();
     const auto jackNs = static_cast<std::int64_t>(jack_get_time()) * 1000 + 500;  // the middle of its microsecond
@@ -129,7 +95,7 @@ struct Cycle {
     }
 };
 
-Cycle thisCycle(Client& client, jack_nframes_t frames)
+Cycle thisCycle(JackMidiOut::Client& client, jack_nframes_t frames)
 {
     jack_nframes_t firstFrame = 0;
     jack_time_t start = 0, next = 0;
@@ -158,10 +124,51 @@ bool peekWhole(jack_ringbuffer_t* queue, Header& header)
     return queued >= sizeof header + header.length;  // else its bytes are still being written
 }
 
-// Runs in the server's real-time thread: reads the clocks and the queue, never waits or allocates.
-// Messages leave in the order they were sent, and a buffer's event times never go back.
+}  // namespace
+
+TimedWorker& jackControl()
+{
+    // Never destroyed: at exit its thread may still be stuck inside libjack.
+    static auto* worker = new TimedWorker(JackMidiOut::kAnswerTimeout, JackMidiOut::kCallLimit);
+    return *worker;
+}
+
+namespace {
+
+TimedWorker& control() { return jackControl(); }
+
+using Client = JackMidiOut::Client;
+using Clock = std::chrono::steady_clock;
+using Length = std::uint16_t;
+
+// libjack (jack2 1.9.21, tried under ASan) only fails jack_deactivate, jack_port_unregister and
+// jack_client_close on a client whose server has gone, as long as no other client was opened
+// since; once one was, or failed to open, each of them crashes. Refreshing the port list opens
+// a client, so a dead client is never touched again: it stays here, queue and all, for the rest
+// of the run.
+void bury(std::shared_ptr<Client> client)
+{
+    static auto* mutex = new std::mutex;
+    static auto* graveyard = new std::vector<std::shared_ptr<Client>>;
+    std::lock_guard lock(*mutex);
+    graveyard->push_back(std::move(client));
+}
+
+// Runs on the worker. Deactivation ends the process cycles before what they read is freed.
+void dispose(std::shared_ptr<Client> client)
+{
+    if (!client->dead)
+        jack_deactivate(client->client);
+    if (client->dead)
+        bury(std::move(client));
+    else
+        jack_client_close(client->client);
+}
+
 int process(jack_nframes_t frames, void* arg)
 {
+    // The server's real-time thread: reads the clocks and the queue, never waits or allocates.
+    // Messages leave in the order they were sent, and a buffer's event times never go back.
     auto& client = *static_cast<Client*>(arg);
     void* buffer = jack_port_get_buffer(client.port, frames);
     jack_midi_clear_buffer(buffer);
@@ -410,9 +417,9 @@ void JackMidiOut::close()
 
 void JackMidiOut::send(std::span<const std::uint8_t> bytes)
 {
-    if (!m_client || m_client->dead || bytes.empty())
+    if (!m_client || m_client->dead || bytes.empty() || bytes.size() > std::numeric_limits<Length>::max())
         return;
-    const Header header{.sentNs = steadyNs(), .length = static_cast<std::uint32_t>(bytes.size())};
+    const Header header{.sentNs = steadyNs(), .length = static_cast<Length>(bytes.size())};
     jack_ringbuffer_t* queue = m_client->queue;
     if (jack_ringbuffer_write_space(queue) < sizeof header + bytes.size())
         return;
