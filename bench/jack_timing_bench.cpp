@@ -139,7 +139,8 @@ Result measure(int period, int passes)
         std::printf("  %d xruns reported by the server\n", recorder.xruns());
         printSpread("the machine alone (lateness of a sleeper)", machine);
         printLoad();
-        std::printf("  aim (worst <= %.1f ms while the server's clock held): %s\n", kAimMs, result.met ? "met" : "NOT met");
+        std::printf("  aim (worst <= %.1f ms while the server's clock held): %s\n", kAimMs,
+                    result.met ? "met" : "NOT met");
     }
     return result;
 }

@@ -539,8 +539,14 @@ struct Interval {
     bool xrun = false;        // the server reported one around them
 };
 
-bool isLyric(const std::vector<std::uint8_t>& bytes) { return bytes.size() > 4 && bytes[0] == 0xF0 && bytes[4] == 0x11; }
-bool isNoteOn(const std::vector<std::uint8_t>& bytes) { return bytes.size() == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2]; }
+bool isLyric(const std::vector<std::uint8_t>& bytes)
+{
+    return bytes.size() > 4 && bytes[0] == 0xF0 && bytes[4] == 0x11;
+}
+bool isNoteOn(const std::vector<std::uint8_t>& bytes)
+{
+    return bytes.size() == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2];
+}
 bool isAllNotesOff(const std::vector<std::uint8_t>& bytes)
 {
     return bytes.size() == 3 && (bytes[0] & 0xF0) == 0xB0 && bytes[1] == 0x7B;

@@ -182,7 +182,8 @@ const FrameRecorder::Cycle& FrameRecorder::cycleOf(std::uint32_t frame) const
     const std::size_t count = m_cycleCount.load(std::memory_order_acquire);
     const Cycle* begin = m_cycles.get();
     const Cycle* after = std::upper_bound(begin, begin + count, frame, [&](std::uint32_t f, const Cycle& cycle) {
-        return static_cast<std::int32_t>(f - begin->firstFrame) < static_cast<std::int32_t>(cycle.firstFrame - begin->firstFrame);
+        return static_cast<std::int32_t>(f - begin->firstFrame) <
+               static_cast<std::int32_t>(cycle.firstFrame - begin->firstFrame);
     });
     return after == begin ? *begin : *(after - 1);
 }
@@ -197,7 +198,10 @@ double FrameRecorder::clockDriftMs(std::uint32_t from, std::uint32_t to) const
     return reckonedMs - msBetween(a.firstFrame, b.firstFrame);
 }
 
-std::uint32_t FrameRecorder::reportFrames() const { return static_cast<std::uint32_t>(m_rate * kXrunReport.count() / 1000); }
+std::uint32_t FrameRecorder::reportFrames() const
+{
+    return static_cast<std::uint32_t>(m_rate * static_cast<double>(kXrunReport.count()) / 1000);
+}
 
 bool FrameRecorder::xrunAround(std::uint32_t from, std::uint32_t to) const
 {
