@@ -16,6 +16,7 @@
 #include "devices/qt_pacer.h"
 #include "files/smf_reader.h"
 #include "files/smf_writer.h"
+#include "machine_lateness.h"
 #include "midi/lyric_message.h"
 #include "midi/midi_out.h"
 #include "score/slot_controls.h"
@@ -63,14 +64,6 @@ double cpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double threadCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 double msOf(Clock::time_point t) { return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count(); }
 
 double steadyMs() { return msOf(Clock::now()); }
@@ -114,44 +107,6 @@ struct Run {
     double wallSeconds = 0;
     double cpuSeconds = 0;
     std::vector<double> machineLateness;  // ms, of each wait of the SleepProbe
-};
-
-/// Sleeps to chained steady-clock deadlines in a thread of its own while a performance runs,
-/// doing nothing else. Its lateness is what the machine alone (scheduler, a virtual machine's
-/// host) adds to any wait: a performance cannot do better.
-class SleepProbe {
-public:
-    SleepProbe() : m_thread([this] { run(); }) {}
-    ~SleepProbe() { stop(); }
-
-    /// Ends the probe; returns each wait's lateness in ms.
-    std::vector<double> stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_lateness;
-    }
-    /// CPU seconds the probe's thread used, to take out of the process's figure.
-    double cpuSeconds() const { return m_cpuSeconds; }
-
-private:
-    void run()
-    {
-        constexpr int kWaitsMs[] = {100, 40, 10, 130, 20, 65};
-        auto deadline = Clock::now();
-        for (std::size_t i = 0; !m_stop; ++i) {
-            deadline += std::chrono::milliseconds(kWaitsMs[i % std::size(kWaitsMs)]);
-            std::this_thread::sleep_until(deadline);
-            m_lateness.push_back(std::chrono::duration<double, std::milli>(Clock::now() - deadline).count());
-        }
-        m_cpuSeconds = threadCpuSeconds();
-    }
-
-    std::atomic<bool> m_stop{false};
-    std::vector<double> m_lateness;
-    double m_cpuSeconds = 0;
-    std::thread m_thread;
 };
 
 // Ticks a repeat box and clears it during the last pass, which ends the performance after it.
@@ -256,22 +211,6 @@ Run continuousReading(StampingOut& out, Pacer& pacer, int passes, bool realClock
     fillBank(window.session().bank());
     endAfterPasses(out, window.findChild<QCheckBox*>("CheckBox2"), passes, 10 * kMessagesPerPass);
     return measure(window, out, "Button120", realClock);
-}
-
-// Other programs busy on the machine make every figure worse, the machine-alone ones included.
-void printLoad()
-{
-    double load[1] = {0};
-    if (getloadavg(load, 1) == 1)
-        std::printf("  load average of the last minute at the end %.2f on %u cores\n", load[0],
-                    std::thread::hardware_concurrency());
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
 }
 
 int report(const char* name, const Run& ideal, const Run& real)

@@ -16,15 +16,18 @@ class TimedWorker;
 TimedWorker& jackControl();
 
 /// The JACK server's MIDI input ports, reached by a client of our own with one output port.
-/// Sending never waits: messages go into a queue that the server's process cycle empties into
-/// the port, and what does not fit is dropped. Every call to the server that can block runs
-/// with a time-out, so a hung server costs a caller about a second; a server that has gone
-/// leaves a dead port that swallows what is sent.
+/// Sending never waits: each message goes into a queue with the time it was sent, and the
+/// server's process cycle places it in the port at the frame of that time one period later, so
+/// messages keep their spacing at any period; what does not fit is dropped. Every call to the
+/// server that can block runs on the timed worker, so a hung server costs a caller about a
+/// second; a server that has gone leaves a dead port that swallows what is sent.
 class JackMidiOut : public MidiBackend {
 public:
     static constexpr const char* kClientName = "Pomelux";
-    /// How long a caller waits for the server to answer a request.
+    /// How long a call may wait for an answer from the server before the caller gives up on it.
     static constexpr std::chrono::milliseconds kAnswerTimeout{1000};
+    /// The longest a caller waits for a call that keeps getting answers, from a busy server.
+    static constexpr std::chrono::milliseconds kCallLimit{10000};
     /// How long close lets the process cycle hand over what is still queued.
     static constexpr std::chrono::milliseconds kDrainTimeout{200};
     static constexpr std::size_t kQueueBytes = 16 * 1024;
@@ -36,11 +39,15 @@ public:
     JackMidiOut& operator=(const JackMidiOut&) = delete;
 
     /// The MIDI input ports of the server; none when it is not running or does not answer.
+    /// While a port is open they come through its client, which a listing never endangers.
     std::vector<std::string> portNames() override;
     bool open(const std::string& name) override;
     bool openVirtual() override;
     void close() override;
     void send(std::span<const std::uint8_t> bytes) override;
+    std::optional<OpenFailure> openFailure() const override { return m_failure; }
+    /// True once the server has shut the open port's client down.
+    bool connectionLost() const override;
 
     /// Our JACK client and what its process callback reads.
     struct Client;
@@ -49,6 +56,7 @@ private:
     bool openClient(const std::string& target);
 
     std::shared_ptr<Client> m_client;
+    std::optional<OpenFailure> m_failure;
 };
 
 }  // namespace pomelux

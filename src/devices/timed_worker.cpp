@@ -1,8 +1,27 @@
 #include "devices/timed_worker.h"
 
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace pomelux {
 
-TimedWorker::TimedWorker(std::chrono::milliseconds timeout) : m_timeout(timeout), m_thread(work, m_queue) {}
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How many times a look at the worker is taken per time-out.
+constexpr int kLooksPerTimeout = 10;
+
+}  // namespace
+
+TimedWorker::TimedWorker(std::chrono::milliseconds timeout, std::chrono::milliseconds limit)
+    : m_timeout(timeout), m_limit(limit), m_thread(work, m_queue)
+{
+}
 
 TimedWorker::~TimedWorker()
 {
@@ -23,6 +42,7 @@ TimedWorker::~TimedWorker()
 
 void TimedWorker::work(std::shared_ptr<Queue> queue)
 {
+    queue->thread = static_cast<int>(::syscall(SYS_gettid));
     std::unique_lock lock(queue->mutex);
     while (true) {
         queue->changed.wait(lock, [&] { return !queue->tasks.empty() || queue->stopping; });
@@ -51,14 +71,49 @@ bool TimedWorker::enqueue(std::function<void()> task, bool refuseIfStuck)
     return true;
 }
 
+// A call into a server that has stopped waits for its answer without running at all; one into a
+// busy server runs each time an answer comes, however slowly they come. So the caller looks at
+// how often the system has given the worker a processor, and gives up only after a whole
+// time-out in which it was given none (or after the limit).
 bool TimedWorker::await(const std::shared_ptr<Ticket>& ticket)
 {
+    const auto start = Clock::now();
+    auto lastRun = start;
+    std::optional<std::uint64_t> runs = workerRuns();
     std::unique_lock lock(m_queue->mutex);
-    if (m_queue->changed.wait_for(lock, m_timeout, [&] { return ticket->done; }))
-        return true;
-    ticket->abandoned = true;
-    ++m_queue->overdue;
-    return false;
+    while (!ticket->done) {
+        const auto now = Clock::now();
+        const auto giveUp = std::min(lastRun + m_timeout, start + m_limit);
+        if (now >= giveUp) {
+            ticket->abandoned = true;
+            ++m_queue->overdue;
+            return false;
+        }
+        if (m_queue->changed.wait_until(lock, std::min(giveUp, now + m_timeout / kLooksPerTimeout),
+                                        [&] { return ticket->done; }))
+            break;
+        lock.unlock();
+        const std::optional<std::uint64_t> seen = workerRuns();
+        lock.lock();
+        if (seen && seen != runs) {
+            runs = seen;
+            lastRun = Clock::now();
+        }
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> TimedWorker::workerRuns() const
+{
+    const int thread = m_queue->thread;
+    if (thread == 0)
+        return std::nullopt;
+    // Time on a processor, time waiting for one, and the number of times it was given one.
+    std::ifstream stats("/proc/self/task/" + std::to_string(thread) + "/schedstat");
+    std::uint64_t onCpu = 0, waiting = 0, timesRun = 0;
+    if (!(stats >> onCpu >> waiting >> timesRun))
+        return std::nullopt;
+    return timesRun;
 }
 
 bool TimedWorker::settle(Queue& queue, Ticket& ticket)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -12,25 +14,29 @@
 namespace pomelux {
 
 /// Runs calls that may block for ever (a hung server) on a thread of its own, and lets the
-/// caller give up on them after a time-out. A call given up on still runs to its end; while one
-/// does, later calls are refused at once instead of queueing behind it.
+/// caller give up on them. The caller gives up when the worker has not run for a whole time-out:
+/// it waits for an answer that does not come. A worker that keeps running is getting answers (a
+/// busy server answers slowly, but it answers) and is waited for, up to the limit. A call given
+/// up on still runs to its end; while one does, later calls are refused at once instead of
+/// queueing behind it.
 class TimedWorker {
 public:
-    explicit TimedWorker(std::chrono::milliseconds timeout);
+    /// `timeout`: how long the worker may go without running; `limit`: the longest wait for any call.
+    TimedWorker(std::chrono::milliseconds timeout, std::chrono::milliseconds limit);
     /// Waits for nothing that is stuck: a thread still in a call is left to finish on its own.
     ~TimedWorker();
 
     TimedWorker(const TimedWorker&) = delete;
     TimedWorker& operator=(const TimedWorker&) = delete;
 
-    /// Runs `job` on the worker and returns its result if it ends within the time-out; nullopt
-    /// if it does not, or at once if a call given up on still runs. A result that comes after
+    /// Runs `job` on the worker and returns its result if it ends before the caller gives up;
+    /// nullopt if it does not, or at once if a call given up on still runs. A result that comes after
     /// its caller gave up goes to `late`, on the worker's thread, so it can clean up.
     template <typename Result>
     std::optional<Result> call(std::function<Result()> job, std::function<void(Result&)> late = {});
 
-    /// Runs `task` on the worker after what is queued, and waits for it up to the time-out
-    /// unless a call given up on still runs. True when it ended within the wait.
+    /// Runs `task` on the worker after what is queued, and waits for it as for a call, unless a
+    /// call given up on still runs. True when it ended within the wait.
     bool finish(std::function<void()> task);
 
     /// True while a call or task that its caller gave up on still runs or waits to.
@@ -40,6 +46,7 @@ public:
 
 private:
     struct Queue {
+        std::atomic<int> thread{0};  // the worker's thread id, for the system's count of its runs
         std::mutex mutex;
         std::condition_variable changed;
         std::deque<std::function<void()>> tasks;
@@ -56,12 +63,15 @@ private:
     static void work(std::shared_ptr<Queue> queue);
     // Queues `task`; false, and nothing queued, when `refuseIfStuck` and something is stuck.
     bool enqueue(std::function<void()> task, bool refuseIfStuck);
-    // Waits for the ticket up to the time-out; on giving up, marks it so its task counts as overdue.
+    // Waits for the ticket while the worker runs; on giving up, marks it so its task counts as overdue.
     bool await(const std::shared_ptr<Ticket>& ticket);
+    // How often the worker's thread has been given a processor; nothing where the system does not say.
+    std::optional<std::uint64_t> workerRuns() const;
     // Ends a task's ticket on the worker; true when its caller still waits for it.
     static bool settle(Queue& queue, Ticket& ticket);
 
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_limit;
     std::shared_ptr<Queue> m_queue = std::make_shared<Queue>();
     std::thread m_thread;
 };

@@ -5,10 +5,12 @@
 #include "devices/system_midi_out.h"
 #include "midi/short_message.h"
 #include "support/fake_dialogs.h"
+#include "support/frame_recorder.h"
 #include "support/hang_guard.h"
 #include "support/jack_server.h"
 #include "support/midi_recorder.h"
 #include "support/recording_midi_out.h"
+#include "support/stamping_midi_out.h"
 #include "session/session.h"
 #include "ui/main_window.h"
 
@@ -59,6 +61,19 @@ const std::vector<std::string> kConnectAndKana{
     "F0 43 79 09 11 0A 00 05 F7", "90 48 64",  // lyric か, then its note
     "B0 7B 00",                                 // the preview ends
 };
+
+// What a reconnect sends the old port before it closes: All Sound Off and All Notes Off on
+// every channel.
+std::vector<std::string> resetMessages()
+{
+    std::vector<std::string> reset;
+    for (int channel = 0; channel < 16; ++channel) {
+        const std::string status = hexBytes({static_cast<std::uint8_t>(0xB0 + channel)});
+        reset.push_back(status + " 78 00");
+        reset.push_back(status + " 7B 00");
+    }
+    return reset;
+}
 
 // JACK delivers in the next cycle (under a millisecond); this only bounds a test that went wrong.
 constexpr auto kDeliveryTimeout = 3s;
@@ -129,9 +144,10 @@ private:
     std::optional<std::string> m_old;
 };
 
-// The program as main() builds it, driven through the window's widgets.
+// The program as main() builds it, driven through the window's widgets; what the window sends is
+// stamped on its way to the system's output.
 struct Program {
-    Program() : window(midi, pacer, dialogs) {}
+    Program() : window(sends, pacer, dialogs) {}
 
     template <typename W = QWidget>
     W* find(const char* name)
@@ -152,17 +168,19 @@ struct Program {
         emit ports->activated(index);
         return true;
     }
-    // 更新, then 接続 on the recorder.
-    bool connectToRecorder()
+    // 更新, then 接続 on `port`.
+    bool connectTo(const std::string& port)
     {
         click("Button153");
-        if (!choosePort(kRecorderPort))
+        if (!choosePort(port))
             return false;
         click("Button48");
         return true;
     }
+    bool connectToRecorder() { return connectTo(kRecorderPort); }
 
     SystemMidiOut midi;
+    StampingMidiOut sends{midi};
     QtPacer pacer;
     FakeDialogs dialogs;
     MainWindow window;
@@ -251,12 +269,7 @@ TEST_F(JackMidi, ConnectKanaAndDisconnectThroughTheWindow)
 
     // The reset is queued right before the port closes and must still go out whole.
     program.click("Button139");  // 切断
-    std::vector<std::string> reset;
-    for (int channel = 0; channel < 16; ++channel) {
-        const std::string status = hexBytes({static_cast<std::uint8_t>(0xB0 + channel)});
-        reset.push_back(status + " 78 00");
-        reset.push_back(status + " 7B 00");
-    }
+    const std::vector<std::string> reset = resetMessages();
     ASSERT_TRUE(recorder.waitFor(kConnectAndKana.size() + reset.size(), kDeliveryTimeout))
         << recorder.messages().size() << " arrived";
     const std::vector<std::string> all = texts(recorder.messages());
@@ -348,9 +361,14 @@ TEST_F(JackMidi, ManyMessagesOfMixedLengthsArriveWholeAndInOrder)
 {
     MidiRecorder recorder;
     SystemMidiOut out;
-    out.open(indexOf(out.portNames(), kRecorderPort));
-    // Bursts of short messages and system exclusive of many lengths, each burst well within the
-    // queue, wrapping round it many times over.
+    // Index −1 would open the virtual port, which nothing hears.
+    const int recorderIndex = indexOf(out.portNames(), kRecorderPort);
+    ASSERT_GE(recorderIndex, 0) << "the recorder is not in the port list";
+    out.open(recorderIndex);
+    ASSERT_EQ(out.openFailure(), std::nullopt) << out.openFailure()->cause;
+    // Bursts of short messages and system exclusive of many lengths, each well within the queue,
+    // wrapping round it many times over. Each is heard before the next goes: a server that a
+    // loaded machine holds up for a while would otherwise see the queue overflow.
     std::vector<std::vector<std::uint8_t>> sent;
     for (int burst = 0; burst < 60; ++burst) {
         for (int i = 0; i < 50; ++i) {
@@ -369,14 +387,254 @@ TEST_F(JackMidi, ManyMessagesOfMixedLengthsArriveWholeAndInOrder)
                 out.sendShort(packShort(0x90, n, 0x64));
             }
         }
-        std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(recorder.waitFor(sent.size(), kDeliveryTimeout))
+            << recorder.messages().size() << " of " << sent.size() << " arrived";
     }
-    ASSERT_TRUE(recorder.waitFor(sent.size(), kDeliveryTimeout)) << recorder.messages().size() << " arrived";
     std::vector<std::string> expected;
     for (const auto& message : sent)
         expected.push_back(hexBytes(message));
     EXPECT_EQ(texts(recorder.messages()), expected);
 }
+
+// Patchbays and session managers connect every new MIDI output within milliseconds, often before
+// the program's own connect, which then finds the connection made.
+TEST_F(JackMidi, FiveConnectsInARowToAPatchbayThatConnectsEveryNewOutputEachDeliverAKanaPress)
+{
+    FrameRecorder patchbay(FrameRecorder::Connects::EveryNewOutput);
+    Program program;
+    std::vector<std::string> expected;
+    for (int connect = 1; connect <= 5; ++connect) {
+        ASSERT_TRUE(program.connectTo(FrameRecorder::portName())) << "the patchbay is not in the port list";
+        program.click("Button6");  // か
+        if (connect > 1) {
+            const std::vector<std::string> reset = resetMessages();  // to the port of the connect before
+            expected.insert(expected.end(), reset.begin(), reset.end());
+        }
+        expected.insert(expected.end(), kConnectAndKana.begin(), kConnectAndKana.end());
+        ASSERT_TRUE(patchbay.waitFor(expected.size(), kDeliveryTimeout))
+            << "connect " << connect << ": " << patchbay.messages().size() << " of " << expected.size()
+            << " arrived; the patchbay made " << patchbay.patchbayConnections() << " connections";
+    }
+    std::vector<std::string> heard;
+    for (const auto& message : patchbay.messages())
+        heard.push_back(hexBytes(message.bytes));
+    EXPECT_THAT(heard, ElementsAreArray(expected));
+    EXPECT_TRUE(program.dialogs.shown.isEmpty()) << program.dialogs.shown.join(u'\n').toStdString();
+}
+
+struct Unconnectable {
+    const char* name;
+    std::string (*port)();
+    const char* why;  // after what jack_connect returned
+    friend void PrintTo(const Unconnectable& target, std::ostream* os) { *os << target.name; }
+};
+
+class JackMidiConnectFails : public JackMidi, public ::testing::WithParamInterface<Unconnectable> {};
+
+TEST_P(JackMidiConnectFails, SaysWhyAndLeavesNothingBehind)
+{
+    FrameRecorder recorder;
+    JackMidiOut out;
+    const std::vector<std::string> listed = out.portNames();
+    const std::string port = GetParam().port();
+    EXPECT_FALSE(out.open(port));
+    ASSERT_TRUE(out.openFailure().has_value());
+    EXPECT_EQ(out.openFailure()->text, OpenFailure::kCannotConnect);
+    EXPECT_EQ(out.openFailure()->cause, "jack_connect to " + port + " returned -1" + GetParam().why);
+    EXPECT_FALSE(out.connectionLost());
+    EXPECT_TRUE(eventually([] { return !anyPortOfOurs(); })) << "the failed connect left its port on the server";
+    EXPECT_EQ(out.portNames(), listed);
+
+    // The next connect is as good as ever, and forgets the failure.
+    ASSERT_TRUE(out.open(FrameRecorder::portName()));
+    EXPECT_EQ(out.openFailure(), std::nullopt);
+    const std::vector<std::uint8_t> note{0x90, 0x48, 0x64};
+    out.send(note);
+    ASSERT_TRUE(recorder.waitFor(1, kDeliveryTimeout));
+    EXPECT_EQ(recorder.messages().front().bytes, note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, JackMidiConnectFails,
+    ::testing::Values(Unconnectable{"NoSuchPort", [] { return FrameRecorder::clientName() + ":nowhere"; },
+                                    ": the server has no port of that name"},
+                      Unconnectable{"AnAudioInput", [] { return std::string("system:playback_1"); }, ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(JackMidi, AListedPortThatWentBeforeTheConnectIsNamedInTheCause)
+{
+    SystemMidiOut out;
+    std::optional<FrameRecorder> recorder(std::in_place);
+    const int index = indexOf(out.portNames(), FrameRecorder::portName());
+    ASSERT_GE(index, 0);
+    recorder.reset();
+    out.open(index);
+    ASSERT_TRUE(out.openFailure().has_value());
+    EXPECT_EQ(out.openFailure()->text, OpenFailure::kCannotConnect);
+    const std::string port = FrameRecorder::portName();
+    EXPECT_EQ(out.openFailure()->cause,
+              port + ": jack_connect to " + port + " returned -1: the server has no port of that name");
+}
+
+// The window lists the ports every two seconds. While connected, a listing must neither open a
+// client (which a busy server may refuse) nor take a slow answer for the end of the connection.
+TEST_F(JackMidi, ListingsWhileConnectedOpenNoClientAndLeaveThePortDelivering)
+{
+    FrameRecorder recorder;
+    SystemMidiOut out;
+    out.open(indexOf(out.portNames(), FrameRecorder::portName()));
+    ASSERT_EQ(out.openFailure(), std::nullopt);
+    const int clientsBefore = recorder.clientsRegistered();
+    constexpr int kListings = 50;
+    for (int i = 0; i < kListings; ++i) {
+        EXPECT_THAT(out.portNames(), Contains(FrameRecorder::portName()));
+        out.sendShort(packShort(0x90, static_cast<std::uint8_t>(i), 0x64));
+    }
+    ASSERT_TRUE(recorder.waitFor(kListings, kDeliveryTimeout)) << recorder.messages().size() << " arrived";
+    EXPECT_EQ(recorder.clientsRegistered(), clientsBefore) << "listings opened clients of their own";
+    EXPECT_FALSE(out.connectionLost());
+}
+
+TEST_F(JackMidi, AListingWhileTheServerHangsLeavesTheOpenPortDelivering)
+{
+    FrameRecorder recorder;
+    SystemMidiOut out;
+    out.open(indexOf(out.portNames(), FrameRecorder::portName()));
+    ASSERT_EQ(out.openFailure(), std::nullopt);
+    server->pause();
+    {
+        HangGuard guard("listing through the open port while the server hangs", 5s);
+        EXPECT_THAT(out.portNames(), Contains(FrameRecorder::portName()));
+        EXPECT_FALSE(out.connectionLost());
+    }
+    server->resume();
+    out.sendShort(kNote);
+    ASSERT_TRUE(recorder.waitFor(1, kDeliveryTimeout)) << "the open port no longer delivers";
+    EXPECT_FALSE(out.connectionLost());
+}
+
+TEST_F(JackMidi, AServerThatStopsLosesTheConnectionAndSaysSo)
+{
+    std::optional<FrameRecorder> recorder(std::in_place);
+    SystemMidiOut out;
+    out.open(indexOf(out.portNames(), FrameRecorder::portName()));
+    ASSERT_EQ(out.openFailure(), std::nullopt);
+    EXPECT_FALSE(out.connectionLost());
+    recorder.reset();
+    server->restart();
+    EXPECT_TRUE(eventually([&] { return out.connectionLost(); })) << "the server's shutdown was not noticed";
+    HangGuard guard("sending and closing after the connection was lost");
+    out.sendShort(kNote);
+    out.close();
+    EXPECT_FALSE(out.connectionLost());
+}
+
+// The interval between two messages as the program sent them and as the device heard them.
+struct Interval {
+    std::string from, to;
+    double sentMs = 0;
+    double heardMs = 0;
+    double clockDriftMs = 0;  // how far the server's clock moved against its frames between them
+    bool xrun = false;        // the server reported one around them
+};
+
+bool isLyric(const std::vector<std::uint8_t>& bytes)
+{
+    return bytes.size() > 4 && bytes[0] == 0xF0 && bytes[4] == 0x11;
+}
+bool isNoteOn(const std::vector<std::uint8_t>& bytes)
+{
+    return bytes.size() == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2];
+}
+bool isAllNotesOff(const std::vector<std::uint8_t>& bytes)
+{
+    return bytes.size() == 3 && (bytes[0] & 0xF0) == 0xB0 && bytes[1] == 0x7B;
+}
+
+// Lyric → note-on and note-on → All Notes Off of each syllable from message `first` on, the
+// program's sends and the recorder's messages being the same messages in the same order.
+std::vector<Interval> syllableIntervals(const std::vector<StampingMidiOut::Sent>& sent,
+                                        const std::vector<FrameRecorder::Message>& heard, std::size_t first,
+                                        const FrameRecorder& recorder)
+{
+    std::vector<Interval> intervals;
+    auto intervalTo = [&](std::size_t from, auto isEnd, const char* fromName, const char* toName) {
+        for (std::size_t to = from + 1; to < sent.size(); ++to) {
+            if (!isEnd(sent[to].bytes))
+                continue;
+            const std::uint32_t a = heard[from].frame, b = heard[to].frame;
+            intervals.push_back({fromName, toName,
+                                 std::chrono::duration<double, std::milli>(sent[to].at - sent[from].at).count(),
+                                 recorder.msBetween(a, b), recorder.clockDriftMs(a, b), recorder.xrunAround(a, b)});
+            return;
+        }
+    };
+    for (std::size_t i = first; i < sent.size(); ++i) {
+        if (isLyric(sent[i].bytes))
+            intervalTo(i, isNoteOn, "lyric", "note-on");
+        else if (isNoteOn(sent[i].bytes))
+            intervalTo(i, isAllNotesOff, "note-on", "All Notes Off");
+    }
+    return intervals;
+}
+
+class JackMidiTiming : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        if (!JackServer::installed())
+            GTEST_SKIP() << "jackd is not installed (scripts/setup.sh --test installs jackd2)";
+        server.emplace(GetParam());
+    }
+
+    std::optional<JackServer> server;
+};
+
+// Messages keep their spacing inside a cycle: each goes out at the frame of its send time, one
+// period later, whatever the period. A loaded machine makes the dummy server miss a wake-up now
+// and then (an xrun); it then counts its frames on from the time it woke, and its estimate of
+// time, by which every client maps times to frames, takes a while to catch up: frames there do
+// not measure time, whatever a client does. Intervals around a reported xrun, or over which that
+// estimate moved against the frames by more than half the tolerance, are set aside, and the
+// read-aloud is sung again until both kinds of interval have been judged.
+TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsSendsToATenthOfAMillisecond)
+{
+    constexpr double kToleranceMs = 0.1;
+    constexpr int kTries = 5;
+    FrameRecorder recorder;
+    Program program;
+    ASSERT_TRUE(program.connectTo(FrameRecorder::portName()));
+    for (const char* kana : {"Button6", "Button11", "Button39"})  // か さ ら
+        program.click(kana);
+    int judgedLyrics = 0, judgedNotes = 0, setAside = 0;
+    for (int attempt = 0; attempt < kTries && (judgedLyrics == 0 || judgedNotes == 0); ++attempt) {
+        const std::size_t first = program.sends.sent().size();
+        program.click("Button117");  // 読み上げ, back when it has sung
+        const std::size_t count = program.sends.sent().size();
+        ASSERT_TRUE(recorder.waitFor(count, kDeliveryTimeout)) << recorder.messages().size() << " of " << count;
+        std::vector<FrameRecorder::Message> heard = recorder.messages();
+        ASSERT_EQ(heard.size(), count);
+        ASSERT_TRUE(recorder.waitPastReports(heard.back().frame, kDeliveryTimeout)) << "the server's frames stopped";
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(hexBytes(heard[i].bytes), hexBytes(program.sends.sent()[i].bytes)) << "message " << i;
+        for (const Interval& interval : syllableIntervals(program.sends.sent(), heard, first, recorder)) {
+            if (interval.xrun || std::abs(interval.clockDriftMs) > kToleranceMs / 2) {
+                ++setAside;
+                continue;
+            }
+            ++(interval.from == "lyric" ? judgedLyrics : judgedNotes);
+            EXPECT_NEAR(interval.heardMs, interval.sentMs, kToleranceMs)
+                << interval.from << " → " << interval.to << " at " << GetParam() << " frames a period";
+        }
+    }
+    if (judgedLyrics == 0 || judgedNotes == 0)
+        GTEST_SKIP() << "an xrun came near every interval of " << kTries
+                     << " read-alouds (" << setAside << " set aside, " << recorder.xruns()
+                     << " xruns): nothing could be judged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, JackMidiTiming, ::testing::Values(64, 256, 1024),
+                         [](const auto& test) { return std::to_string(test.param) + "Frames"; });
 
 struct Comeback {
     const char* name;
@@ -410,7 +668,11 @@ TEST_P(JackServerComesBack, ConnectAfterwardsSingsOnTheNewServer)
     program.click("Button6");
     ASSERT_TRUE(after.waitFor(kConnectAndKana.size(), kDeliveryTimeout)) << after.messages().size() << " arrived";
     EXPECT_THAT(texts(after.messages()), ElementsAreArray(kConnectAndKana));
-    EXPECT_TRUE(program.dialogs.shown.isEmpty()) << program.dialogs.shown.join(u'\n').toStdString();
+    // A refresh may find that the old connection went with its server, and say so once; nothing
+    // else may come up.
+    EXPECT_LE(program.dialogs.shown.size(), 1);
+    for (const QString& shown : program.dialogs.shown)
+        EXPECT_EQ(shown, QStringLiteral("message: MIDIポートとの接続が切れました"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, JackServerComesBack,
@@ -513,6 +775,8 @@ TEST_F(JackMidi, HungServerIsLeftOutUntilItAnswersAgain)
         for (int i = 0; i < 100000; ++i)  // far more than the queue holds
             connected.sendShort(kNote);
         out.open(recorderIndex);
+        ASSERT_TRUE(out.openFailure().has_value());
+        EXPECT_EQ(out.openFailure()->cause, kRecorderPort + ": the JACK server does not answer");
         EXPECT_THAT(out.portNames(), Not(Contains(kRecorderPort)));
         connected.close();
     }
@@ -536,6 +800,8 @@ TEST_F(JackMidi, HungServerIsLeftOutUntilItAnswersAgain)
     })) << "no connection to the server once it answered again";
     EXPECT_EQ(texts(recorder.messages()).back(), "F0 43 79 09 11 0A 00 05 F7");
 
+    // Closed, so that the listing asks the server: an open port's client lists without asking.
+    out.close();
     ::testing::internal::CaptureStderr();
     server->pause();
     {
@@ -566,6 +832,17 @@ TEST_F(JackMidi, QuittingWhileTheServerHangsWaitsForNoStuckCall)
 
 // A JACK client whose port could not be made never drains its queue. Sending through a virtual
 // port that no backend could open must neither block nor reach anything.
+TEST(MidiOutWithoutServer, AConnectSaysNoServerIsRunning)
+{
+    ScopedEnv server("JACK_DEFAULT_SERVER", "pomelux-test-no-such-server");
+    ScopedEnv noStart("JACK_NO_START_SERVER", "1");
+    JackMidiOut out;
+    EXPECT_FALSE(out.openVirtual());
+    ASSERT_TRUE(out.openFailure().has_value());
+    EXPECT_EQ(out.openFailure()->cause, "no JACK server is running");
+    EXPECT_FALSE(out.connectionLost());
+}
+
 TEST(MidiOutWithoutServer, VirtualPortThatCannotOpenNeverBlocksSending)
 {
     ScopedEnv server("JACK_DEFAULT_SERVER", "pomelux-test-no-such-server");
