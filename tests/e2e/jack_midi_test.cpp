@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -853,6 +854,41 @@ TEST(MidiOutWithoutServer, VirtualPortThatCannotOpenNeverBlocksSending)
     out.open(-1);
     for (int i = 0; i < 10000; ++i)  // many times what fills the queue
         out.sendShort(kNote);
+}
+
+// The recorder's port goes between the listing and the connect: the window says it cannot
+// connect and nothing else of the program changes (no effect messages, the bars where they were,
+// nothing of ours left on the server); the list stays usable and then shows the port as gone.
+TEST_F(JackMidi, AConnectThatFailsSaysSoAndLeavesTheProgramAsItWas)
+{
+    Program program;
+    std::optional<MidiRecorder> recorder(std::in_place);
+    program.click("Button153");
+    ASSERT_TRUE(program.choosePort(kRecorderPort));
+    auto* reverb = program.find<QScrollBar>("ScrollBar13");
+    reverb->setValue(50);
+    const auto sentBefore = program.sends.sent().size();
+    recorder.reset();
+    ASSERT_TRUE(eventually([] { return indexOf(MidiRecorder::sourceNames(), kRecorderPort) < 0; }));
+
+    program.click("Button48");
+    EXPECT_EQ(program.dialogs.shown, QStringList{QStringLiteral("message: 接続できません")});
+    EXPECT_EQ(reverb->value(), 50) << "the bars stay where they were";
+    EXPECT_EQ(program.sends.sent().size(), sentBefore) << "nothing is sent for a port that did not open";
+    EXPECT_TRUE(eventually([] { return !anyPortOfOurs(); })) << "the failed connect left its port on the server";
+
+    program.click("Button153");
+    auto* ports = program.find<QComboBox>("ComboBox1");
+    EXPECT_TRUE(ports->isEnabled());
+    EXPECT_EQ(ports->findText(QString::fromStdString(kRecorderPort)), -1);
+    EXPECT_EQ(ports->placeholderText(), QString::fromStdString(kRecorderPort + "（見つかりません）"));
+    MidiRecorder again;
+    program.click("Button153");
+    EXPECT_EQ(ports->currentText(), QString::fromStdString(kRecorderPort)) << "chosen again once it is back";
+    program.click("Button48");
+    program.click("Button6");
+    EXPECT_TRUE(again.waitFor(kConnectAndKana.size(), kDeliveryTimeout));
+    EXPECT_EQ(program.dialogs.shown.size(), 1);
 }
 
 }  // namespace
