@@ -65,7 +65,7 @@ void PianoRollWidget::startCursor(int phrase, int index, const QElapsedTimer& si
     m_phrase = phrase;
     m_cursorBar = index;
     m_sinceSyllable = since;
-    if (!m_cursorTimer.isActive())
+    if (isVisible() && !m_cursorTimer.isActive())
         m_cursorTimer.start();
     update();
 }
@@ -76,6 +76,21 @@ void PianoRollWidget::stopCursor()
     m_cursorBar = -1;
     m_phrase = 0;
     update();
+}
+
+// A hidden roll has no cursor to move: its ticks would build the phrase's layout thirty times a
+// second for nothing.
+void PianoRollWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (cursorRunning())
+        m_cursorTimer.start();
+}
+
+void PianoRollWidget::hideEvent(QHideEvent* event)
+{
+    m_cursorTimer.stop();
+    QWidget::hideEvent(event);
 }
 
 double PianoRollWidget::cursorMs() const

@@ -186,6 +186,38 @@ TEST_F(PianoRollWindowTest, TheCursorSkipsTheTicksWherePaintingIsNotAllowed)
     EXPECT_GT(counter.paints, before) << "the cursor moves again where painting is allowed";
 }
 
+// The roll follows every performance also while its window is closed; its cursor only ticks while
+// it can be seen, and picks up where the performance is when the window opens.
+TEST_F(PianoRollWindowTest, AHiddenRollsCursorDoesNotTick)
+{
+    for (const char* kana : {"Button6", "Button11"})
+        click(kana);
+    int ticks = 0;
+    roll().setPaintAllowed([&] {
+        ++ticks;
+        return true;
+    });
+    QElapsedTimer since;
+    since.start();
+    roll().startCursor(0, 0, since);
+    const auto wait = [] {
+        for (int k = 0; k < 3; ++k) {
+            QTest::qSleep(PianoRollWidget::kCursorIntervalMs + 5);
+            QCoreApplication::processEvents();
+        }
+    };
+    wait();
+    EXPECT_EQ(ticks, 0) << "hidden";
+    openFromMenu();
+    wait();
+    EXPECT_GT(ticks, 0) << "shown while the cursor runs";
+    rollWindow().hide();
+    const int shownTicks = ticks;
+    wait();
+    EXPECT_EQ(ticks, shownTicks) << "hidden again";
+    EXPECT_TRUE(roll().cursorRunning());
+}
+
 TEST_F(PianoRollWindowTest, SavesAPngOfTheRollsOwnSize)
 {
     click("Button6");
