@@ -342,8 +342,8 @@ int run(const Options& options)
     printSlopes("the whole run", samples, 1);
     printSlopes("its second half", samples, samples.size() / 2);
     if (input)
-        std::printf("the recorder received %llu of %llu messages sent\n",
-                    static_cast<unsigned long long>(input->count()), static_cast<unsigned long long>(last.messages));
+        std::printf("the recorder received %llu messages (the monitor records a reset's 32 as one entry)\n",
+                    static_cast<unsigned long long>(input->count()));
     if (!dialogs.shown.isEmpty())
         std::printf("the window said: %s\n", qPrintable(dialogs.shown.join(QStringLiteral("; "))));
     return 0;
