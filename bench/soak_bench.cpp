@@ -2,12 +2,13 @@
 // with the dummy driver, the MIDI monitor open, with the process's resident memory, threads, file
 // descriptors and CPU sampled as it goes. Whatever grows with the passes shows as a slope.
 //
-//   soak_bench SECONDS [module|jack] [every=S] [roll] [nomonitor]
+//   soak_bench SECONDS [module|jack] [every=S] [roll] [nomonitor] [idle]
 //
 // module (the default) plays "Pomelux 内蔵音源", whose audio goes to the server's playback
 // ports; jack plays a JACK MIDI input of the bench's own that counts what arrives. every= sets
 // the sampling interval (default 30 s). The sung syllable is marked, as in the program; roll
-// also opens the piano roll. The window is offscreen unless QT_QPA_PLATFORM says otherwise (xcb
+// also opens the piano roll; idle leaves the window connected and still, with its port poll
+// running as between performances. The window is offscreen unless QT_QPA_PLATFORM says otherwise (xcb
 // on an Xvfb paints as a desktop does). At the end it prints which threads and descriptors came
 // or went, by name and kind, for finding what grew.
 //
@@ -38,6 +39,7 @@
 #include <jack/midiport.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -48,7 +50,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -93,16 +94,26 @@ std::map<std::string, int> threadNames()
     return names;
 }
 
+// A descriptor's target without its number: "socket:[4711]" is a "socket:[]".
+std::string kindOf(std::string target)
+{
+    const auto open = target.find('[');
+    const auto close = target.find(']', open);
+    if (open != std::string::npos && close != std::string::npos &&
+        target.find_first_not_of("0123456789", open + 1) == close)
+        target.erase(open + 1, close - open - 1);
+    return target;
+}
+
 // The open descriptors by kind (a socket, a pipe, an eventfd, a file's path), and how many of each.
 std::map<std::string, int> descriptorKinds()
 {
-    static const std::regex numbered(R"(\[\d+\])");
     std::map<std::string, int> kinds;
     std::error_code error;
     for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
         const auto target = std::filesystem::read_symlink(fd.path(), error);
         if (!error)
-            ++kinds[std::regex_replace(target.string(), numbered, "[]")];
+            ++kinds[kindOf(target.string())];
     }
     --kinds["/proc/" + std::to_string(getpid()) + "/fd"];  // the listing's own
     return kinds;
@@ -168,6 +179,7 @@ struct Options {
     double everySeconds = 30;
     bool roll = false;
     bool monitor = true;
+    bool idle = false;
 };
 
 std::optional<Options> readOptions(int argc, char** argv)
@@ -186,6 +198,8 @@ std::optional<Options> readOptions(int argc, char** argv)
             options.roll = true;
         else if (arg == "nomonitor")
             options.monitor = false;
+        else if (arg == "idle")
+            options.idle = true;
         else
             return std::nullopt;
     }
@@ -309,9 +323,10 @@ int run(const Options& options)
         std::fflush(stdout);
     };
 
-    std::printf("soak: %.0f s of a repeating read-aloud through \"%s\"%s%s, a sample every %.0f s\n",
-                options.seconds, qPrintable(portName), options.monitor ? ", the MIDI monitor open" : "",
-                options.roll ? ", the piano roll open" : "", options.everySeconds);
+    std::printf("soak: %.0f s of %s through \"%s\"%s%s, a sample every %.0f s\n", options.seconds,
+                options.idle ? "a window standing still" : "a repeating read-aloud", qPrintable(portName),
+                options.monitor ? ", the MIDI monitor open" : "", options.roll ? ", the piano roll open" : "",
+                options.everySeconds);
     std::printf("%8s %9s %8s %5s %7s %10s %8s%s\n", "t/s", "RSS/MB", "threads", "fds", "CPU%", "messages",
                 "view", input ? "   received" : "");
     const auto threadsBefore = threadNames();
@@ -319,15 +334,22 @@ int run(const Options& options)
     sample();
 
     auto* repeat = window.findChild<QCheckBox*>("CheckBox5");
+    QEventLoop idle;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         sample();
-        if (samples.back().seconds >= options.seconds)
-            repeat->setChecked(false);
+        if (samples.back().seconds < options.seconds)
+            return;
+        repeat->setChecked(false);
+        idle.quit();
     });
     sampler.start(static_cast<int>(options.everySeconds * 1000));
-    repeat->setChecked(true);
-    window.findChild<QAbstractButton*>("Button117")->click();  // returns when the repeat is cleared
+    if (options.idle) {
+        idle.exec();
+    } else {
+        repeat->setChecked(true);
+        window.findChild<QAbstractButton*>("Button117")->click();  // returns when the repeat is cleared
+    }
     sampler.stop();
 
     printChanges("threads", threadsBefore, threadNames());
@@ -357,7 +379,7 @@ int main(int argc, char** argv)
     using namespace pomelux;
     const auto options = bench::readOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s SECONDS [module|jack] [every=S] [roll] [nomonitor]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SECONDS [module|jack] [every=S] [roll] [nomonitor] [idle]\n", argv[0]);
         return 64;
     }
     if (!test::JackServer::installed()) {
