@@ -315,8 +315,11 @@ int run(const Options& options)
         lastCpu = cpu;
         lastAt = now;
         samples.push_back(s);
-        std::printf("%8.0f %9.1f %8d %5d %7.2f %10llu %8d", s.seconds, s.rssMb, s.threads, s.fds, s.cpuPercent,
-                    static_cast<unsigned long long>(s.messages), s.viewLines);
+        // The machine's load beside the CPU figure: a busy machine makes the same work cost more.
+        double load = 0;
+        getloadavg(&load, 1);
+        std::printf("%8.0f %9.1f %8d %5d %7.2f %6.1f %10llu %8d", s.seconds, s.rssMb, s.threads, s.fds, s.cpuPercent,
+                    load, static_cast<unsigned long long>(s.messages), s.viewLines);
         if (input)
             std::printf(" %10llu", static_cast<unsigned long long>(input->count()));
         std::printf("\n");
@@ -327,8 +330,8 @@ int run(const Options& options)
                 options.idle ? "a window standing still" : "a repeating read-aloud", qPrintable(portName),
                 options.monitor ? ", the MIDI monitor open" : "", options.roll ? ", the piano roll open" : "",
                 options.everySeconds);
-    std::printf("%8s %9s %8s %5s %7s %10s %8s%s\n", "t/s", "RSS/MB", "threads", "fds", "CPU%", "messages",
-                "view", input ? "   received" : "");
+    std::printf("%8s %9s %8s %5s %7s %6s %10s %8s%s\n", "t/s", "RSS/MB", "threads", "fds", "CPU%", "load",
+                "messages", "view", input ? "   received" : "");
     const auto threadsBefore = threadNames();
     const auto fdsBefore = descriptorKinds();
     sample();
