@@ -6,12 +6,15 @@
 #include "ui/widgets.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,7 +32,7 @@ MidiMonitorWindow::MidiMonitorWindow(MonitorBuffer& buffer, const SideWorkPacer&
     m_log->setReadOnly(true);
     m_log->setUndoRedoEnabled(false);  // else every line appended would be kept a second time
     m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_log->setMaximumBlockCount(static_cast<int>(m_buffer.capacity()));
+    m_log->setMaximumBlockCount(kShownLines);
     m_log->setAccessibleName(QStringLiteral("送信したMIDIメッセージ"));
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setFamilies({fixed.family(), QStringLiteral("Noto Sans Mono CJK JP")});
@@ -79,11 +82,36 @@ void MidiMonitorWindow::refresh()
     for (const MonitorEntry& entry : entries)
         lines << QString::fromStdString(monitorLine(entry));
     m_nextShown = entries.back().sequence + 1;
-    m_log->appendPlainText(lines.join(u'\n'));
+    append(lines);
     // Painted now, while allowed: left to the next event processing, the paint could fall on a
-    // performance's event-processing point.
-    m_log->viewport()->repaint();
-    m_log->verticalScrollBar()->repaint();
+    // performance's event-processing point. Only what changed is painted: a repaint of the view
+    // would paint the window under it too.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+}
+
+void MidiMonitorWindow::append(const QStringList& lines)
+{
+    const int excess = m_log->blockCount() + static_cast<int>(lines.size()) - kShownLines;
+    if (excess <= 0) {
+        m_log->appendPlainText(lines.join(u'\n'));
+        return;
+    }
+    // The oldest lines give way in the edit that brings the new ones. Followed at its bottom, the
+    // view's scroll bar then stands as it was and is not painted again (appendPlainText moves it
+    // down and back up): Qt fills its gradients on a pool of threads, which a repaint five times
+    // a second would keep alive and add to. Scrolled back, the lines being read stay in place.
+    QScrollBar* bar = m_log->verticalScrollBar();
+    const int readFrom = bar->value();
+    const bool following = readFrom == bar->maximum();
+    QTextCursor cursor(m_log->document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
+    cursor.removeSelectedText();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(u'\n' + lines.join(u'\n'));
+    cursor.endEditBlock();
+    if (!following)
+        bar->setValue(readFrom - excess);
 }
 
 void MidiMonitorWindow::refreshWhenAllowed()

@@ -28,6 +28,10 @@ public:
     // A refresh inside a wait must end well before the pacer stops running events 20 ms before
     // the deadline: after a long pause the view catches up a few hundred lines at a time.
     static constexpr std::size_t kMostLinesPerRefresh = 250;
+    // The view's scroll-back, as a terminal keeps one: each line shown holds some 0.7 kB laid
+    // out, so a view as long as the record (20 000) would grow by 14 MB in the first ten minutes
+    // of a performance and then cost a third more a refresh; the record keeps the rest.
+    static constexpr int kShownLines = 2000;
 
     MidiMonitorWindow(MonitorBuffer& buffer, const SideWorkPacer& pacer, QWidget* parent);
 
@@ -41,6 +45,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void append(const QStringList& lines);
     void clear();
     void copyAll();
     void refreshWhenAllowed();

@@ -65,7 +65,7 @@ void PianoRollWidget::startCursor(int phrase, int index, const QElapsedTimer& si
     m_phrase = phrase;
     m_cursorBar = index;
     m_sinceSyllable = since;
-    if (!m_cursorTimer.isActive())
+    if (isVisible() && !m_cursorTimer.isActive())
         m_cursorTimer.start();
     update();
 }
@@ -76,6 +76,21 @@ void PianoRollWidget::stopCursor()
     m_cursorBar = -1;
     m_phrase = 0;
     update();
+}
+
+// A hidden roll has no cursor to move: its ticks would build the phrase's layout thirty times a
+// second for nothing.
+void PianoRollWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (cursorRunning())
+        m_cursorTimer.start();
+}
+
+void PianoRollWidget::hideEvent(QHideEvent* event)
+{
+    m_cursorTimer.stop();
+    QWidget::hideEvent(event);
 }
 
 double PianoRollWidget::cursorMs() const
@@ -133,9 +148,12 @@ void PianoRollWidget::moveCursor()
     const int top = kHeaderHeight;
     const int height = kRows * kRowHeight;
     constexpr int kStrip = 4;
-    QRegion strips(x - kStrip / 2, top, kStrip, height);
+    QRect strips(x - kStrip / 2, top, kStrip, height);
     if (m_cursorX >= 0)
-        strips += QRect(m_cursorX - kStrip / 2, top, kStrip, height);
+        strips |= QRect(m_cursorX - kStrip / 2, top, kStrip, height);
+    // One rectangle from the old place to the new: Qt blits the background into a rectangular
+    // clip at once, where a region of two strips has every tall fill cut into segments and
+    // handed to its thread pool, thirty times a second.
     repaint(strips);
 }
 
@@ -148,8 +166,12 @@ void PianoRollWidget::paintEvent(QPaintEvent* event)
     const RollPhrase phrase = m_source ? m_source(m_phrase) : RollPhrase{};
     const RollLayout roll(phrase, f);
 
+    // The hatch a row at a time: Qt cuts a patterned fill of more than 96 lines into segments
+    // for its thread pool, and the cursor crosses the pause at every tick.
     const RollRect& pause = roll.pause();
-    painter.fillRect(QRect(pause.x, pause.y, pause.width, pause.height), QBrush(kPause, Qt::BDiagPattern));
+    const QBrush hatch(kPause, Qt::BDiagPattern);
+    for (int y = pause.y; y < pause.y + pause.height; y += f.rowHeight)
+        painter.fillRect(QRect(pause.x, y, pause.width, std::min(f.rowHeight, pause.y + pause.height - y)), hatch);
 
     QFont kanaFont = font();
     kanaFont.setPixelSize(kRowHeight);
@@ -187,9 +209,8 @@ void PianoRollWidget::paintEvent(QPaintEvent* event)
     m_cursorX = -1;
     if (cursorRunning()) {
         m_cursorX = roll.x(cursorMs());
-        // Flat ends: a square cap would reach past the strips a tick repaints and leave dots behind.
-        painter.setPen(QPen(kCursor, 2, Qt::SolidLine, Qt::FlatCap));
-        painter.drawLine(m_cursorX, f.top, m_cursorX, f.top + kRows * f.rowHeight);
+        // A solid rectangle, which Qt fills at once; a stroked line is rasterized into spans.
+        painter.fillRect(QRect(m_cursorX - 1, f.top, 2, kRows * f.rowHeight), kCursor);
     }
 }
 

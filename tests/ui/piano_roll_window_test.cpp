@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTemporaryDir>
 
 namespace pomelux::test {
@@ -184,6 +186,91 @@ TEST_F(PianoRollWindowTest, TheCursorSkipsTheTicksWherePaintingIsNotAllowed)
     allowed = true;
     ticks();
     EXPECT_GT(counter.paints, before) << "the cursor moves again where painting is allowed";
+}
+
+// The roll follows every performance also while its window is closed; its cursor only ticks while
+// it can be seen, and picks up where the performance is when the window opens.
+TEST_F(PianoRollWindowTest, AHiddenRollsCursorDoesNotTick)
+{
+    for (const char* kana : {"Button6", "Button11"})
+        click(kana);
+    int ticks = 0;
+    roll().setPaintAllowed([&] {
+        ++ticks;
+        return true;
+    });
+    QElapsedTimer since;
+    since.start();
+    roll().startCursor(0, 0, since);
+    const auto wait = [] {
+        for (int k = 0; k < 3; ++k) {
+            QTest::qSleep(PianoRollWidget::kCursorIntervalMs + 5);
+            QCoreApplication::processEvents();
+        }
+    };
+    wait();
+    EXPECT_EQ(ticks, 0) << "hidden";
+    openFromMenu();
+    wait();
+    EXPECT_GT(ticks, 0) << "shown while the cursor runs";
+    rollWindow().hide();
+    const int shownTicks = ticks;
+    wait();
+    EXPECT_EQ(ticks, shownTicks) << "hidden again";
+    EXPECT_TRUE(roll().cursorRunning());
+}
+
+/// The regions of the paints a widget gets.
+class PaintRegions : public QObject {
+public:
+    explicit PaintRegions(QWidget& watched) { watched.installEventFilter(this); }
+    std::vector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+// A tick repaints one rectangle from where the cursor was to where it is, which Qt blits the
+// background into at once; a region of two strips had each tick's fills cut into segments for
+// Qt's thread pool. The pause, which the cursor crosses, keeps its hatch from top to bottom.
+TEST_F(PianoRollWindowTest, ACursorTickRepaintsOneRectangleAndThePauseKeepsItsHatch)
+{
+    for (const char* kana : {"Button6", "Button11"})
+        click(kana);
+    window->slotControls().setLength(1, 384);
+    slider("TrackBar25")->setValue(slider("TrackBar25")->maximum());
+    openFromMenu();
+    QCoreApplication::processEvents();
+    PaintRegions painted(roll());
+    QElapsedTimer since;
+    since.start();
+    roll().startCursor(0, 0, since);
+    QCoreApplication::processEvents();
+    painted.regions.clear();
+    for (int k = 0; k < 4; ++k) {
+        QTest::qSleep(PianoRollWidget::kCursorIntervalMs + 5);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(painted.regions.empty()) << "the cursor moved";
+    for (const QRegion& region : painted.regions)
+        EXPECT_EQ(region.rectCount(), 1) << region.boundingRect().x() << " wide " << region.boundingRect().width();
+
+    const QImage image = roll().grab().toImage();
+    const RollRect pause = roll().layout().pause();
+    ASSERT_GT(pause.width, 20);
+    const auto hatched = [&](int y) {
+        for (int x = pause.x; x < pause.x + pause.width; ++x)
+            if (image.pixelColor(x, y) == QColor(0xC8, 0xC8, 0xF0))
+                return true;
+        return false;
+    };
+    for (int y = pause.y; y < pause.y + pause.height; ++y)
+        EXPECT_TRUE(hatched(y)) << "row " << y;
 }
 
 TEST_F(PianoRollWindowTest, SavesAPngOfTheRollsOwnSize)
