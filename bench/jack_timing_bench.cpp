@@ -13,6 +13,7 @@
 // reported xrun, or over which that estimate moved against the frames by more than half the aim,
 // are counted apart, and the aim (worst ≤ 0.1 ms) is judged on the others.
 
+#include "bench_score.h"
 #include "devices/qt_pacer.h"
 #include "devices/system_midi_out.h"
 #include "machine_lateness.h"
@@ -47,12 +48,6 @@ constexpr double kAimMs = 0.1;
 constexpr double kSteadyClockMs = kAimMs / 2;
 constexpr auto kDeliveryTimeout = std::chrono::seconds(10);
 
-// Ten syllables of varied lengths and gaps, about 1.7 s a pass, 70 messages.
-constexpr int kLengths[10] = {8, 26, 12, 20, 16, 10, 24, 14, 18, 22};
-constexpr int kGaps[10] = {0, 4, 2, 0, 3, 1, 0, 2, 4, 0};
-constexpr const char* kKana[10] = {"Button6", "Button11", "Button39", "Button1", "Button16",
-                                   "Button31", "Button21", "Button26", "Button36", "Button44"};
-constexpr std::size_t kMessagesPerPass = 10 * 7;
 
 void printSpread(const char* what, const std::vector<double>& values)
 {
@@ -86,13 +81,7 @@ Result measure(int period, int passes)
         ports->setCurrentIndex(index);
         emit ports->activated(index);
         click("Button48");  // 接続
-        for (const char* kana : kKana)
-            click(kana);
-        for (int k = 1; k <= 10; ++k) {
-            window.slotControls().setLength(k, kLengths[k - 1]);
-            window.slotControls().setGap(k, kGaps[k - 1]);
-            window.slotControls().setPitch(k, 14 + k);
-        }
+        enterBenchScore(window);
         // A user's click comes long after the set-up's last wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 

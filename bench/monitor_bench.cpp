@@ -6,6 +6,7 @@
 //
 // The window is offscreen unless QT_QPA_PLATFORM says otherwise.
 
+#include "bench_score.h"
 #include "midi/lyric_message.h"
 #include "midi/short_message.h"
 #include "monitor/monitor_buffer.h"
@@ -33,15 +34,6 @@ namespace pomelux::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double rssMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 double threadCpuMs()
 {

@@ -12,6 +12,7 @@
 // thread that only sleeps to deadlines runs beside it and shows how late the machine alone
 // makes a wait.
 
+#include "bench_score.h"
 #include "bank/phrase_bank.h"
 #include "devices/qt_pacer.h"
 #include "files/smf_reader.h"
@@ -56,14 +57,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 double msOf(Clock::time_point t) { return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count(); }
 
 double steadyMs() { return msOf(Clock::now()); }
@@ -95,12 +88,6 @@ private:
     std::function<double()> m_clock;
 };
 
-// Ten syllables of varied lengths and gaps, about 1.7 s a pass.
-constexpr int kLengths[10] = {8, 26, 12, 20, 16, 10, 24, 14, 18, 22};
-constexpr int kGaps[10] = {0, 4, 2, 0, 3, 1, 0, 2, 4, 0};
-constexpr const char* kKana[10] = {"Button6", "Button11", "Button39", "Button1", "Button16",
-                                   "Button31", "Button21", "Button26", "Button36", "Button44"};
-constexpr std::size_t kMessagesPerPass = 10 * 7;
 
 struct Run {
     std::vector<double> times;  // ms of each message after the first
@@ -173,13 +160,7 @@ Run readAloud(StampingOut& out, Pacer& pacer, int passes, bool realClock, Watch 
     MainWindow window(out, pacer, dialogs);
     window.show();
     follow(window, watch);
-    for (const char* kana : kKana)
-        window.findChild<QAbstractButton*>(kana)->click();
-    for (int k = 1; k <= 10; ++k) {
-        window.slotControls().setLength(k, kLengths[k - 1]);
-        window.slotControls().setGap(k, kGaps[k - 1]);
-        window.slotControls().setPitch(k, 14 + k);
-    }
+    enterBenchScore(window);
     endAfterPasses(out, window.findChild<QCheckBox*>("CheckBox5"), passes, kMessagesPerPass);
     return measure(window, out, "Button117", realClock);
 }

@@ -16,6 +16,7 @@
 // tests' names: `JACK_NO_AUDIO_RESERVATION=1 jackd -S -n soak -d dummy -r 48000 -p 256` first.
 // Otherwise the run starts one from the tests' pool.
 
+#include "bench_score.h"
 #include "devices/builtin_module.h"
 #include "devices/qt_pacer.h"
 #include "devices/system_midi_out.h"
@@ -58,28 +59,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The read-aloud of the timing benchmark: ten syllables, about 1.7 s and 70 messages a pass.
-constexpr int kLengths[10] = {8, 26, 12, 20, 16, 10, 24, 14, 18, 22};
-constexpr int kGaps[10] = {0, 4, 2, 0, 3, 1, 0, 2, 4, 0};
-constexpr const char* kKana[10] = {"Button6", "Button11", "Button39", "Button1", "Button16",
-                                   "Button31", "Button21", "Button26", "Button36", "Button44"};
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double rssMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 // The threads by name, and how many of each.
 std::map<std::string, int> threadNames()
@@ -282,13 +261,7 @@ int run(const Options& options)
         return 1;
     }
 
-    for (const char* kana : kKana)
-        window.findChild<QAbstractButton*>(kana)->click();
-    for (int k = 1; k <= 10; ++k) {
-        window.slotControls().setLength(k, kLengths[k - 1]);
-        window.slotControls().setGap(k, kGaps[k - 1]);
-        window.slotControls().setPitch(k, 14 + k);
-    }
+    enterBenchScore(window);
     // Let the voice bank finish rendering and the window settle before the first sample.
     // The first sample's CPU figure is that of the window standing still.
     double lastCpu = cpuSeconds();
