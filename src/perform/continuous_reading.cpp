@@ -6,7 +6,7 @@
 #include "perform/continuous_controls.h"
 #include "perform/performance_observer.h"
 #include "perform/syllable.h"
-#include "serial/serial_hooks.h"
+#include "perform/serial_hooks.h"
 #include "state/main_state.h"
 #include "timing/pacer.h"
 

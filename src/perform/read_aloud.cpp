@@ -7,7 +7,7 @@
 #include "perform/performance_observer.h"
 #include "perform/syllable.h"
 #include "score/slot_controls.h"
-#include "serial/serial_hooks.h"
+#include "perform/serial_hooks.h"
 #include "state/main_state.h"
 #include "timing/pacer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/serial_hooks.h"
+#include "perform/serial_hooks.h"
 
 #include <string>
 

@@ -16,7 +16,7 @@
 #include "perform/read_aloud.h"
 #include "score/slot_controls.h"
 #include "serial/receive_loop.h"
-#include "serial/serial_hooks.h"
+#include "perform/serial_hooks.h"
 #include "sound/sound_controls.h"
 
 #include <algorithm>
