@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/midi_vocabulary.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -12,7 +14,7 @@ inline constexpr std::size_t kLyricMessageLength = 9;
 /// F0 43 79 09 11 0A 00 code F7: the syllable the module sings at its next note-on.
 constexpr std::array<std::uint8_t, kLyricMessageLength> LyricMessage(std::uint8_t phonemeCode)
 {
-    return {0xF0, 0x43, 0x79, 0x09, 0x11, 0x0A, 0x00, phonemeCode, 0xF7};
+    return moduleSysEx(std::array<std::uint8_t, 3>{0x0A, 0x00, phonemeCode});
 }
 
 /// Whether `bytes` are a LyricMessage, whatever its syllable.

@@ -1,10 +1,12 @@
 #include "monitor/message_decoder.h"
 
+#include "midi/midi_vocabulary.h"
 #include "score/kana_table.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -109,17 +111,25 @@ struct SysExMessage {
     Tail tail;  // how the bytes after the prefix, before F7, are shown
 };
 
+// The module's own messages begin with its header; `more` is what follows it in the prefix.
+std::vector<std::uint8_t> withModuleHeader(std::initializer_list<std::uint8_t> more)
+{
+    std::vector<std::uint8_t> prefix(kModuleSysExHeader.begin(), kModuleSysExHeader.end());
+    prefix.insert(prefix.end(), more);
+    return prefix;
+}
+
 // The module's own command first, then the XG and GM messages of the sound controls; the XG
 // parameter change last, as it takes what the rows above it did not.
 const SysExMessage kSysExMessages[] = {
     // prefix                                           name                        tail
-    {{0xF0, 0x43, 0x79, 0x09, 0x11, 0x0A, 0x00}, "歌詞", Tail::Lyric},
+    {withModuleHeader({0x0A, 0x00}), "歌詞", Tail::Lyric},
     {{0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x40}, "XG バリエーションタイプ", Tail::TwoNumbers},
     {{0xF0, 0x43, 0x10, 0x4C, 0x02, 0x40, 0x00}, "XG EQタイプ", Tail::OneNumber},
     {{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}, "XG ON", Tail::None},
     {{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, "GM ON", Tail::None},
     {{0xF0, 0x7E, 0x7F, 0x09, 0x02, 0xF7}, "GM OFF", Tail::None},
-    {{0xF0, 0x43, 0x79, 0x09, 0x11}, "NSX-39 コマンド", Tail::XgParameter},
+    {withModuleHeader({}), "NSX-39 コマンド", Tail::XgParameter},
     {{0xF0, 0x43, 0x10, 0x4C}, "XG パラメーター", Tail::XgParameter},
 };
 

@@ -6,10 +6,13 @@ namespace pomelux {
 
 std::string resultText(const ToolCommand& command)
 {
-    std::string text = "F0 43 79 09 11 0D ";
+    std::string text;
+    for (std::uint8_t byte : kModuleSysExHeader)
+        text += toHex(byte, 2) + ' ';
+    text += "0D ";
     for (std::size_t i = 6; i <= kLastArgument; ++i)
         text += toHex(command[i], 2) + ' ';
-    return text + "F7";
+    return text + toHex(kSysExEnd, 2);
 }
 
 }  // namespace pomelux

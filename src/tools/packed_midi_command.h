@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/midi_vocabulary.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -26,7 +28,7 @@ constexpr PackedBytes packMidiMessage(std::uint8_t status, std::uint8_t data1, s
 /// F0 43 79 09 11 `code` a1 a2 a3 a4 F7.
 constexpr ToolCommand toolCommand(std::uint8_t code, const PackedBytes& arguments)
 {
-    return {0xF0, 0x43, 0x79, 0x09, 0x11, code, arguments[0], arguments[1], arguments[2], arguments[3], 0xF7};
+    return moduleSysEx(std::array<std::uint8_t, 5>{code, arguments[0], arguments[1], arguments[2], arguments[3]});
 }
 
 /// The command that makes the module execute the packed message (command code 0D).

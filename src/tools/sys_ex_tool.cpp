@@ -1,7 +1,10 @@
 #include "tools/sys_ex_tool.h"
 
 #include "midi/midi_out.h"
+#include "midi/midi_vocabulary.h"
 #include "util/integer_text.h"
+
+#include <array>
 
 namespace pomelux {
 
@@ -32,7 +35,7 @@ void SysExTool::sendDirectCommand()
 {
     constexpr ToolField kFields[] = {ToolField::Command, ToolField::Argument1, ToolField::Argument2,
                                      ToolField::Argument3, ToolField::Argument4};
-    ToolCommand command{0xF0, 0x43, 0x79, 0x09, 0x11};
+    std::array<std::uint8_t, std::size(kFields)> body{};
     for (std::size_t i = 0; i < std::size(kFields); ++i) {
         const std::string text = m_fields.text(kFields[i]);
         // A byte from 80 up inside a system exclusive message is a status byte: the module would
@@ -40,9 +43,9 @@ void SysExTool::sendDirectCommand()
         const std::int32_t value = parseHexField(text);
         if (value < 0 || value > 0x7F)
             throw ConversionError(text);
-        command[5 + i] = static_cast<std::uint8_t>(value);
+        body[i] = static_cast<std::uint8_t>(value);
     }
-    command[10] = 0xF7;
+    const ToolCommand command = moduleSysEx(body);
     send(command);
 }
 
