@@ -5,8 +5,8 @@
 #include "midi/short_message.h"
 #include "perform/continuous_controls.h"
 #include "perform/performance_observer.h"
-#include "perform/syllable.h"
 #include "perform/serial_hooks.h"
+#include "perform/syllable.h"
 #include "state/main_state.h"
 #include "timing/pacer.h"
 

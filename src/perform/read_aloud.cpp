@@ -5,9 +5,9 @@
 #include "midi/short_message.h"
 #include "perform/performance_controls.h"
 #include "perform/performance_observer.h"
+#include "perform/serial_hooks.h"
 #include "perform/syllable.h"
 #include "score/slot_controls.h"
-#include "perform/serial_hooks.h"
 #include "state/main_state.h"
 #include "timing/pacer.h"
 
