@@ -73,7 +73,7 @@ void showWindow(MainWindow& window, const StartRequest& request)
     window.show();
     window.centreOnScreen();
     if (request.song)
-        window.session().openProjectFile(request.song->toStdString());
+        window.session().files().openProjectFile(request.song->toStdString());
 }
 
 }  // namespace pomelux

@@ -1,5 +1,7 @@
 #include "bank/lyric_list.h"
 
+#include "bank/phrase_controls.h"
+
 namespace pomelux {
 
 std::string lyricListText(std::span<const std::string> lyrics)
@@ -11,6 +13,12 @@ std::string lyricListText(std::span<const std::string> lyrics)
         text += lyrics[i];
     }
     return text;
+}
+
+void refreshLyricList(PhraseControls& phrases)
+{
+    const auto lyrics = phrases.lyrics();
+    phrases.setLyricList(lyricListText(lyrics));
 }
 
 }  // namespace pomelux

@@ -101,10 +101,21 @@ struct MainWindow::Views {
     {
     }
 
-    SessionControls controls(SlotsPanel& slotsPanel)
+    SessionViews views(SlotsPanel& slotsPanel)
     {
-        return {ports, kana, slotsPanel, performance, voice, phrases, phrases, sound, buttons, serial, errors,
-                melody, piano, random, clock, serialPort, serialPanel, fileChooser, fileStore, marks};
+        return {
+            .shared = {.errors = errors, .buttons = buttons, .serial = serial},
+            .ports = {.ports = ports, .sound = sound},
+            .score = {.kana = kana},
+            .performances = {.slotControls = slotsPanel, .performance = performance, .continuous = phrases, .phrases = phrases,
+                             .voice = voice, .observer = marks, .serial = serial},
+            .phrases = {.phrases = phrases, .slotControls = slotsPanel, .kana = kana},
+            .sound = {.sound = sound},
+            .melody = {.melody = melody, .slotControls = slotsPanel, .random = random, .clock = clock},
+            .piano = {.voice = voice, .piano = piano},
+            .serial = {.port = serialPort, .slotControls = slotsPanel, .voice = voice, .receive = serialPanel},
+            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana},
+        };
     }
 
     PortPanelView ports;
@@ -151,7 +162,7 @@ MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::un
     buildPanels();
     placeRegions();
     m_views = std::make_unique<Views>(*this, dialogs, serialPort ? *serialPort : *m_ownSerialPort);
-    m_session = std::make_unique<Session>(*m_monitoredOut, *m_pacer, m_views->controls(*m_slotsPanel));
+    m_session = std::make_unique<Session>(*m_monitoredOut, *m_pacer, m_views->views(*m_slotsPanel));
     buildMenu();
     wirePanels();
     wirePianoRoll();
@@ -222,15 +233,15 @@ void MainWindow::placeRegions()
 
 void MainWindow::buildMenu()
 {
-    Session& s = *m_session;
+    FileCommands& files = m_session->files();
     // menu           text                     objectName  command
     buildMainMenu(*menuBar(), {
-        {"ファイル(&F)", "新規(&N)", "N4", [&s] { s.newProject(); }},
-        {"ファイル(&F)", "開く(&O)", "LOAD1", [&s] { s.openProject(); }},
+        {"ファイル(&F)", "新規(&N)", "N4", [&files] { files.newProject(); }},
+        {"ファイル(&F)", "開く(&O)", "LOAD1", [&files] { files.openProject(); }},
         {"ファイル(&F)", "-", nullptr, {}},
-        {"ファイル(&F)", "名前を付けて保存(&A)", "SaveAs1", [&s] { s.saveProjectAs(); }},
+        {"ファイル(&F)", "名前を付けて保存(&A)", "SaveAs1", [&files] { files.saveProjectAs(); }},
         {"ファイル(&F)", "-", nullptr, {}},
-        {"ファイル(&F)", "SMF出力", "smf1", [&s] { s.exportSmf(); }},
+        {"ファイル(&F)", "SMF出力", "smf1", [&files] { files.exportSmf(); }},
         {"ファイル(&F)", "-", nullptr, {}},
         {"ファイル(&F)", "終了(&X)", "N1", [this] { close(); }},
         {"ツール(&T)", "SysEx送信", "SysEx1", [this] { handOverTo(m_tools.sysEx); }},
@@ -244,61 +255,88 @@ void MainWindow::buildMenu()
 
 void MainWindow::wirePanels()
 {
-    Session& s = *m_session;
-    connect(m_portPanel, &PortPanel::portChosen, this, [this, &s] { s.choosePort(m_portPanel->selectedIndex()); });
-    connect(m_portPanel, &PortPanel::refreshRequested, this, [&s] { s.refreshPorts(); });
-    connect(m_portPanel, &PortPanel::connectRequested, this, [&s] { s.connectPort(); });
-    connect(m_portPanel, &PortPanel::disconnectRequested, this, [&s] { s.disconnectPort(); });
-    // Plug and find; the session skips a poll while a command or a loop runs, and the list is
+    wirePortPanel(m_session->ports());
+    wireKanaPanel(m_session->score());
+    wirePerformances(m_session->performances());
+    wirePhrasePanel(m_session->phrases());
+    wireSoundPanel(m_session->sound());
+    connect(m_melodyPanel, &MelodyPanel::generateRequested, this, [this] { m_session->melody().generateMelody(); });
+    wirePiano(m_session->piano());
+    wireSerialPanel(m_session->serial());
+}
+
+void MainWindow::wirePortPanel(PortCommands& c)
+{
+    connect(m_portPanel, &PortPanel::portChosen, this, [this, &c] { c.choosePort(m_portPanel->selectedIndex()); });
+    connect(m_portPanel, &PortPanel::refreshRequested, this, [&c] { c.refreshPorts(); });
+    connect(m_portPanel, &PortPanel::connectRequested, this, [&c] { c.connectPort(); });
+    connect(m_portPanel, &PortPanel::disconnectRequested, this, [&c] { c.disconnectPort(); });
+    // Plug and find; the commands skip a poll while a command or a loop runs, and the list is
     // never rebuilt under the user's hand while it is open.
     auto* portPoll = new QTimer(this);
     portPoll->setObjectName(QStringLiteral("PortPollTimer"));
     portPoll->setInterval(kPortPollMs);
-    connect(portPoll, &QTimer::timeout, this, [this, &s] {
+    connect(portPoll, &QTimer::timeout, this, [this, &c] {
         if (!m_portPanel->choosing())
-            s.pollPorts();
+            c.pollPorts();
     });
     portPoll->start();
+}
 
-    connect(m_kanaPanel, &KanaPanel::kanaPressed, this, [&s](const KanaKey& key) { s.pressKana(key); });
-    connect(m_kanaPanel, &KanaPanel::readingModeToggled, this, [&s](bool ticked) { s.setReadingMode(ticked); });
-    connect(m_kanaPanel, &KanaPanel::eraseLastRequested, this, [&s] { s.eraseLastSyllable(); });
-    connect(m_kanaPanel, &KanaPanel::clearRequested, this, [&s] { s.clearScore(); });
+void MainWindow::wireKanaPanel(ScoreCommands& c)
+{
+    connect(m_kanaPanel, &KanaPanel::kanaPressed, this, [&c](const KanaKey& key) { c.pressKana(key); });
+    connect(m_kanaPanel, &KanaPanel::readingModeToggled, this, [&c](bool ticked) { c.setReadingMode(ticked); });
+    connect(m_kanaPanel, &KanaPanel::eraseLastRequested, this, [&c] { c.eraseLastSyllable(); });
+    connect(m_kanaPanel, &KanaPanel::clearRequested, this, [&c] { c.clearScore(); });
     connect(m_kanaPanel, &KanaPanel::lyricsTyped, this, [this](const QString& text) { enterLyrics(text); });
-    connect(m_slotsPanel, &SlotsPanel::slotSelected, this, [&s](int k) { s.selectSlot(k); });
-    connect(m_slotsPanel, &SlotsPanel::caretAfterSlot, this, [&s](int k) { s.placeCaretAfterSlot(k); });
+    connect(m_slotsPanel, &SlotsPanel::slotSelected, this, [&c](int k) { c.selectSlot(k); });
+    connect(m_slotsPanel, &SlotsPanel::caretAfterSlot, this, [&c](int k) { c.placeCaretAfterSlot(k); });
+}
 
+void MainWindow::wirePerformances(PerformanceCommands& c)
+{
     connect(m_performancePanel, &PerformancePanel::readAloudRequested, this,
-            [this, &s] { runLoop([&s] { s.readAloud(); }); });
-    connect(m_performancePanel, &PerformancePanel::stopRequested, this, [&s] { s.stopReadAloud(); });
-
-    connect(m_phrasePanel, &PhrasePanel::registerRequested, this, [&s] { s.registerPhrase(); });
-    connect(m_phrasePanel, &PhrasePanel::recallRequested, this, [&s](int k) { s.recallPhrase(k); });
-    connect(m_phrasePanel, &PhrasePanel::eraseRequested, this, [&s](int k) { s.erasePhrase(k); });
-    connect(m_phrasePanel, &PhrasePanel::refreshRequested, this, [&s] { s.refreshLyricList(); });
+            [this, &c] { runLoop([&c] { c.readAloud(); }); });
+    connect(m_performancePanel, &PerformancePanel::stopRequested, this, [&c] { c.stopReadAloud(); });
     connect(m_phrasePanel, &PhrasePanel::continuousReadRequested, this,
-            [this, &s] { runLoop([&s] { s.readContinuously(); }); });
-    connect(m_phrasePanel, &PhrasePanel::continuousStopRequested, this, [&s] { s.stopContinuousReading(); });
+            [this, &c] { runLoop([&c] { c.readContinuously(); }); });
+    connect(m_phrasePanel, &PhrasePanel::continuousStopRequested, this, [&c] { c.stopContinuousReading(); });
+}
 
-    connect(m_soundPanel, &SoundPanel::barChanged, this, [&s](SoundBar bar) { s.changeSoundBar(bar); });
-    connect(m_soundPanel, &SoundPanel::variationChosen, this, [&s](int index) { s.chooseVariation(index); });
-    connect(m_soundPanel, &SoundPanel::applyRequested, this, [&s] { s.applyVariation(); });
-    connect(m_soundPanel, &SoundPanel::eqTypeChosen, this, [&s](EqType type) { s.chooseEqType(type); });
+void MainWindow::wirePhrasePanel(BankCommands& c)
+{
+    connect(m_phrasePanel, &PhrasePanel::registerRequested, this, [&c] { c.registerPhrase(); });
+    connect(m_phrasePanel, &PhrasePanel::recallRequested, this, [&c](int k) { c.recallPhrase(k); });
+    connect(m_phrasePanel, &PhrasePanel::eraseRequested, this, [&c](int k) { c.erasePhrase(k); });
+    connect(m_phrasePanel, &PhrasePanel::refreshRequested, this, [&c] { c.refreshLyricList(); });
+}
+
+void MainWindow::wireSoundPanel(SoundCommands& c)
+{
+    connect(m_soundPanel, &SoundPanel::barChanged, this, [&c](SoundBar bar) { c.changeSoundBar(bar); });
+    connect(m_soundPanel, &SoundPanel::variationChosen, this, [&c](int index) { c.chooseVariation(index); });
+    connect(m_soundPanel, &SoundPanel::applyRequested, this, [&c] { c.applyVariation(); });
+    connect(m_soundPanel, &SoundPanel::eqTypeChosen, this, [&c](EqType type) { c.chooseEqType(type); });
     connect(m_soundPanel, &SoundPanel::systemMessageRequested, this,
-            [&s](SystemMessage message) { s.sendSystemMessage(message); });
-    connect(m_melodyPanel, &MelodyPanel::generateRequested, this, [&s] { s.generateMelody(); });
+            [&c](SystemMessage message) { c.sendSystemMessage(message); });
+}
 
+void MainWindow::wirePiano(PianoCommands& c)
+{
     m_keyFilter = std::make_unique<PianoKeyFilter>(*this);
     PianoKeyFilter* keys = m_keyFilter.get();
-    connect(keys, &PianoKeyFilter::keyPressed, this,
-            [&s](int key, bool autoRepeat) { s.pianoKeyDown({key, autoRepeat}); });
-    connect(keys, &PianoKeyFilter::keyReleased, this,
-            [&s](int key, bool autoRepeat) { s.pianoKeyUp({key, autoRepeat}); });
+    connect(keys, &PianoKeyFilter::keyPressed, this, [&c](int key, bool autoRepeat) { c.keyDown({key, autoRepeat}); });
+    connect(keys, &PianoKeyFilter::keyReleased, this, [&c](int key, bool autoRepeat) { c.keyUp({key, autoRepeat}); });
     connect(keys, &PianoKeyFilter::keyReleasedElsewhere, this,
-            [&s](int key, bool autoRepeat) { s.pianoKeyUpElsewhere({key, autoRepeat}); });
-    connect(keys, &PianoKeyFilter::keyboardLost, this, [&s] { s.releasePianoKeys(); });
-    connect(m_serialPanel, &SerialPanel::receiveRequested, this, [this, &s] { runLoop([&s] { s.receiveSerial(); }); });
-    connect(m_serialPanel, &SerialPanel::receiveStopRequested, this, [&s] { s.stopSerialReceive(); });
+            [&c](int key, bool autoRepeat) { c.keyUpElsewhere({key, autoRepeat}); });
+    connect(keys, &PianoKeyFilter::keyboardLost, this, [&c] { c.releaseHeldKeys(); });
+}
+
+void MainWindow::wireSerialPanel(SerialCommands& c)
+{
+    connect(m_serialPanel, &SerialPanel::receiveRequested, this, [this, &c] { runLoop([&c] { c.receiveSerial(); }); });
+    connect(m_serialPanel, &SerialPanel::receiveStopRequested, this, [&c] { c.stopSerialReceive(); });
     connect(m_serialPanel, &SerialPanel::setupRequested, this, [this] { showSerialSetup(); });
 }
 
@@ -357,7 +395,7 @@ void MainWindow::runLoop(Command&& command)
 
 void MainWindow::enterLyrics(const QString& text)
 {
-    const std::vector<std::string> refused = m_session->enterLyrics(text.toStdString());
+    const std::vector<std::string> refused = m_session->score().enterLyrics(text.toStdString());
     if (refused.empty()) {
         m_kanaPanel->clearTypedLyrics();
         return;
@@ -370,7 +408,7 @@ void MainWindow::enterLyrics(const QString& text)
 
 void MainWindow::handOverTo(QDialog* tool)
 {
-    m_session->disconnectPort();
+    m_session->ports().disconnectPort();
     if (tool)
         m_dialogs.runModal(*tool);
     m_dialogs.inform(this, kReconnectReminder, kReminderTitle);

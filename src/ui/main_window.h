@@ -8,6 +8,7 @@ class QDialog;
 
 namespace pomelux {
 
+class BankCommands;
 class Dialogs;
 class KanaPanel;
 class MelodyPanel;
@@ -16,7 +17,13 @@ class MidiOut;
 class MonitorBuffer;
 class MonitoringMidiOut;
 class Pacer;
+class PerformanceCommands;
 class PerformancePanel;
+class PianoCommands;
+class PortCommands;
+class ScoreCommands;
+class SerialCommands;
+class SoundCommands;
 class PhrasePanel;
 class PianoKeyFilter;
 class PianoPanel;
@@ -79,6 +86,13 @@ private:
     void placeRegions();
     void buildMenu();
     void wirePanels();
+    void wirePortPanel(PortCommands& commands);
+    void wireKanaPanel(ScoreCommands& commands);
+    void wirePerformances(PerformanceCommands& commands);
+    void wirePhrasePanel(BankCommands& commands);
+    void wireSoundPanel(SoundCommands& commands);
+    void wirePiano(PianoCommands& commands);
+    void wireSerialPanel(SerialCommands& commands);
 
     /// Runs a command that may run a loop; a close confirmed meanwhile is carried out once every
     /// loop has returned.

@@ -12,7 +12,8 @@
 #include "serial/port_with_lamp.h"
 #include "serial/receive_controls.h"
 #include "serial/serial_output_controls.h"
-#include "session/session_controls.h"
+#include "session/command_guard.h"
+#include "session/port_commands.h"
 #include "sound/sound_controls.h"
 
 class QWidget;

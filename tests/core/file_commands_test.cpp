@@ -21,11 +21,11 @@ protected:
     /// Phrase k holds the syllables of the kana buttons, registered from the Score.
     void registerKana(int k, std::initializer_list<int> kanaButtons)
     {
-        session.clearScore();
+        session.score().clearScore();
         for (int button : kanaButtons)
-            session.pressKana(*kanaByButton(button));
+            session.score().pressKana(*kanaByButton(button));
         phrases.selected = k;
-        session.registerPhrase();
+        session.phrases().registerPhrase();
     }
 
     /// Two phrases registered, one syllable in the Score, the lyric list filled.
@@ -35,9 +35,9 @@ protected:
         registerKana(10, {1, 46});   // あ ん
         slotControls.setPhraseGap(40);
         registerKana(3, {47});       // きゃ, PhraseGap 40
-        session.clearScore();
-        session.pressKana(*kanaByButton(2));
-        session.refreshLyricList();
+        session.score().clearScore();
+        session.score().pressKana(*kanaByButton(2));
+        session.phrases().refreshLyricList();
         phrases.selected = 5;
         slotControls.changes.clear();
         fileChooser.asked.clear();
@@ -46,7 +46,7 @@ protected:
 
 struct WriteCommand {
     const char* name;
-    void (Session::*run)();
+    void (pomelux::FileCommands::*run)();
     const char* dialog;
     Bytes (*content)(const PhraseBank&);
     const char* failureText;
@@ -54,8 +54,8 @@ struct WriteCommand {
 
 const WriteCommand kWriteCommands[] = {
     // command        run                      dialog         content            failure
-    {"save", &Session::saveProjectAs, "SaveDialog1", writeProjectFile, "書き込みエラー！"},
-    {"SMF", &Session::exportSmf, "SaveDialog2", writeSmf, "エラー！"},
+    {"save", &pomelux::FileCommands::saveProjectAs, "SaveDialog1", writeProjectFile, "書き込みエラー！"},
+    {"SMF", &pomelux::FileCommands::exportSmf, "SaveDialog2", writeSmf, "エラー！"},
 };
 
 TEST_F(FileCommands, SaveAndExportAskBeforeReplacingAFileAndOnlyThen)
@@ -81,7 +81,7 @@ TEST_F(FileCommands, SaveAndExportAskBeforeReplacingAFileAndOnlyThen)
             fileChooser.asked.clear();
             fileChooser.chosen = c.chosen;
             fileChooser.answer = c.answer;
-            (session.*command.run)();
+            (session.files().*command.run)();
 
             Names asked = c.asked;
             asked.front() = command.dialog;
@@ -107,7 +107,7 @@ TEST_F(FileCommands, AFailedWriteShowsItsCommandsTextAndChangesNothing)
     for (const WriteCommand& command : kWriteCommands) {
         fileStore.files = {{"earlier", kEarlierFile}};
         errors.texts.clear();
-        (session.*command.run)();
+        (session.files().*command.run)();
         EXPECT_THAT(errors.texts, ElementsAre(command.failureText)) << command.name;
         EXPECT_EQ(fileStore.files.at("earlier"), kEarlierFile);
         EXPECT_EQ(bankDifference(session.bank(), before), "");
@@ -116,7 +116,7 @@ TEST_F(FileCommands, AFailedWriteShowsItsCommandsTextAndChangesNothing)
     fileStore.failWrites = false;
     errors.texts.clear();
     session.bank().entry(2)[0].Kana = "한";  // no such character in code page 932
-    session.saveProjectAs();
+    session.files().saveProjectAs();
     EXPECT_THAT(errors.texts, ElementsAre("書き込みエラー！"));
     EXPECT_EQ(fileStore.files.at("earlier"), kEarlierFile);
 }
@@ -133,7 +133,7 @@ TEST_F(FileCommands, OpenEmptiesTheScoreAndTheLyricListBeforeItsDialogAlsoWhenCa
         listAtDialog = phrases.list;
         countAtDialog = session.state().score.count();
     };
-    session.openProject();
+    session.files().openProject();
 
     EXPECT_THAT(fileChooser.asked, ElementsAre("OpenDialog1"));
     EXPECT_EQ(displayAtDialog, "");
@@ -160,7 +160,7 @@ TEST_F(FileCommands, OpenReplacesTheBankAndEveryLyricBoxAndLeavesTheRest)
     lines.at(2, Field::PitchStep, 1) = "12";
     fileStore.files["song.kns"] = lines.bytes();
     fileChooser.chosen = "song.kns";
-    session.openProject();
+    session.files().openProject();
 
     EXPECT_TRUE(errors.reported.empty());
     EXPECT_EQ(phrases.boxes[1], "かヴ");
@@ -207,7 +207,7 @@ TEST_F(FileCommands, AFailedOpenLeavesTheBankAndTheLyricBoxesAsTheyWere)
         if (file)
             fileStore.files["song.kns"] = *file;
         errors.texts.clear();
-        session.openProject();
+        session.files().openProject();
         EXPECT_THAT(errors.texts, ElementsAre("読み込みエラー！"));
         EXPECT_EQ(bankDifference(session.bank(), before), "");
         EXPECT_EQ(phrases.boxes, boxes);
@@ -225,7 +225,7 @@ TEST_F(FileCommands, OpeningANamedFileAsksNothingAndLoadsAsOpenDoes)
     lines.at(4, Field::PhonemeCode, 0) = "0";
     lines.at(4, Field::PitchStep, 0) = "30";
     fileStore.files["/songs/song.kns"] = lines.bytes();
-    session.openProjectFile("/songs/song.kns");
+    session.files().openProjectFile("/songs/song.kns");
 
     EXPECT_TRUE(fileChooser.asked.empty());
     EXPECT_TRUE(errors.reported.empty());
@@ -250,7 +250,7 @@ TEST_F(FileCommands, ARefusedNamedFileShowsReadErrorAndChangesNoPhrase)
     for (const char* path : {"high.kns", "large.kns", "missing.kns"}) {
         SCOPED_TRACE(path);
         errors.texts.clear();
-        session.openProjectFile(path);
+        session.files().openProjectFile(path);
         EXPECT_THAT(errors.texts, ElementsAre("読み込みエラー！"));
         EXPECT_EQ(bankDifference(session.bank(), before), "");
         EXPECT_EQ(phrases.boxes, boxes);
@@ -263,7 +263,7 @@ TEST_F(FileCommands, NewEmptiesTheScoreTheLyricsAndTheWholeBankWithoutAQuestion)
 {
     fillEverything();
     session.bank().entry(10)[PhraseBank::kPhraseGapRecord].Gap = 66;
-    session.newProject();
+    session.files().newProject();
 
     EXPECT_TRUE(fileChooser.asked.empty());
     EXPECT_EQ(kana.display, "");
@@ -282,7 +282,7 @@ TEST_F(FileCommands, ExportOfABankWithoutSyllablesShowsNoDialog)
     registerKana(4, {});
     session.bank().entry(4)[PhraseBank::kPhraseGapRecord].Gap = 20;
     fileChooser.chosen = "song.mid";
-    session.exportSmf();
+    session.files().exportSmf();
     EXPECT_TRUE(fileChooser.asked.empty());
     EXPECT_TRUE(fileStore.files.empty());
     EXPECT_TRUE(errors.reported.empty());
@@ -292,9 +292,9 @@ TEST_F(FileCommands, ExportWritesTheBankAsItWasBeforeTheDialogOpened)
 {
     registerKana(1, {6, 11});
     const Bytes expected = writeSmf(session.bank());
-    fileChooser.whileOpen = [this] { session.erasePhrase(1); };
+    fileChooser.whileOpen = [this] { session.phrases().erasePhrase(1); };
     fileChooser.chosen = "song.mid";
-    session.exportSmf();
+    session.files().exportSmf();
     EXPECT_EQ(fileStore.files.at("song.mid"), expected);
 }
 

@@ -25,12 +25,12 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        session.connectPort();
+        session.ports().connectPort();
         midi.messages.clear();
     }
 
-    void down(int code, bool autoRepeat = false) { session.pianoKeyDown({code, autoRepeat}); }
-    void up(int code, bool autoRepeat = false) { session.pianoKeyUp({code, autoRepeat}); }
+    void down(int code, bool autoRepeat = false) { session.piano().keyDown({code, autoRepeat}); }
+    void up(int code, bool autoRepeat = false) { session.piano().keyUp({code, autoRepeat}); }
     void strike(int code)
     {
         down(code);
@@ -242,12 +242,12 @@ TEST_F(KeyboardPianoTest, ReleasingTheHeldKeysEndsTheirNotesOnce)
     down(keys::kX);
     strike(keys::k1);  // a key without a note, gone already
     sentSinceLast();
-    session.releasePianoKeys();
+    session.piano().releaseHeldKeys();
     EXPECT_THAT(sentSinceLast(), ElementsAre("80 48 7F", "80 4A 7F"));
     up(keys::kZ);
     up(keys::kX);
     EXPECT_THAT(sentSinceLast(), ElementsAre("C0 00", "C0 00")) << "their notes have ended already";
-    session.releasePianoKeys();
+    session.piano().releaseHeldKeys();
     EXPECT_TRUE(sentSinceLast().empty());
 }
 
@@ -258,11 +258,11 @@ TEST_F(KeyboardPianoTest, AReleaseElsewhereEndsOnlyTheNoteTheKeyStarted)
     down(keys::kX);
     sentSinceLast();
     piano.label = "untouched";
-    session.pianoKeyUpElsewhere({keys::kZ, true});
+    session.piano().keyUpElsewhere({keys::kZ, true});
     EXPECT_TRUE(sentSinceLast().empty()) << "a repeat is ignored there too";
-    session.pianoKeyUpElsewhere({keys::kZ});
-    session.pianoKeyUpElsewhere({keys::kZ});
-    session.pianoKeyUpElsewhere({kKeyA});
+    session.piano().keyUpElsewhere({keys::kZ});
+    session.piano().keyUpElsewhere({keys::kZ});
+    session.piano().keyUpElsewhere({kKeyA});
     EXPECT_THAT(sentSinceLast(), ElementsAre("80 48 7F"));
     EXPECT_EQ(piano.label, "untouched");
     up(keys::kX);
@@ -285,13 +285,13 @@ TEST_F(KeyboardPianoTest, APressOfAKeyStillHeldEndsItsOldNoteFirst)
 TEST_F(KeyboardPianoTest, KeysDuringAReadAloudLeaveTheSyllableAsItWas)
 {
     for (int button : {6, 11})  // か さ
-        session.pressKana(*kanaByButton(button));
+        session.score().pressKana(*kanaByButton(button));
     midi.messages.clear();
     pacer.at(2, [this] {
         voice.mode = VoiceMode::Drum;
         strike(keys::kZ);
     });
-    session.readAloud();
+    session.performances().readAloud();
     const Names sent = midi.sent();
     const auto second = std::find(sent.begin(), sent.end(), lyric(0x15));
     ASSERT_NE(second, sent.end());

@@ -254,9 +254,9 @@ TEST(MersenneRandom, DrawsUniformlyBelowNAndRepeatsFromASeed)
 TEST_F(SessionTest, MelodyRewritesAllTenPitchBarsWhateverTheScoresLength)
 {
     for (int button : {6, 11, 39})  // か さ ら
-        session.pressKana(*kanaByButton(button));
+        session.score().pressKana(*kanaByButton(button));
     random.script = {19, 0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
-    session.generateMelody();
+    session.melody().generateMelody();
     EXPECT_EQ(slotControls.changes,
               (std::vector<std::string>{"pitch 1 = 16", "pitch 2 = 17", "pitch 3 = 18", "pitch 4 = 19", "pitch 5 = 20",
                                         "pitch 6 = 21", "pitch 7 = 22", "pitch 8 = 23", "pitch 9 = 25",
@@ -281,9 +281,9 @@ public:
 TEST_F(SessionTest, AFailingSlotEndsTheMelodyAtOnceAndKeepsTheSlotsWritten)
 {
     FailingSlotControls failing;
-    Session other(midi, pacer, controls(&failing));
+    Session other(midi, pacer, views(&failing));
     random.script = {19, 0, 1, 2, 3};
-    other.generateMelody();
+    other.melody().generateMelody();
     EXPECT_EQ(errors.reported, (std::vector<std::string>{"change handler failed"}));
     EXPECT_EQ(pitches(failing), (Pitches{16, 17, 18, 24, 24, 24, 24, 24, 24, 24}));
     EXPECT_EQ(std::count(random.calls.begin(), random.calls.end(), "reseed"), 1) << "no new attempt";

@@ -153,16 +153,16 @@ protected:
 
     MonitorBuffer buffer;
     MonitoringMidiOut monitor{midi, buffer, [this] { return pacer.now(); }};
-    Session monitoredSession{monitor, pacer, controls()};
+    Session monitoredSession{monitor, pacer, views()};
 };
 
 TEST_F(MonitoredSessionTest, AReadAloudIsRecordedMessageForMessageWithItsTimes)
 {
-    monitoredSession.connectPort();
+    monitoredSession.ports().connectPort();
     const double connectedAt = pacer.now() - MidiLink::kConnectSettleMs;
     for (int button : {6, 11, 16})  // か さ た
-        monitoredSession.pressKana(*kanaByButton(button));
-    monitoredSession.readAloud();
+        monitoredSession.score().pressKana(*kanaByButton(button));
+    monitoredSession.performances().readAloud();
 
     std::vector<RecordingMidiOut::Message> sent = midi.messages;
     for (auto& message : sent)
@@ -173,7 +173,7 @@ TEST_F(MonitoredSessionTest, AReadAloudIsRecordedMessageForMessageWithItsTimes)
 
 TEST_F(MonitoredSessionTest, WithNoPortOpenItShowsWhatWouldHaveBeenSent)
 {
-    monitoredSession.pressKana(*kanaByButton(6));
+    monitoredSession.score().pressKana(*kanaByButton(6));
     EXPECT_TRUE(midi.messages.empty()) << "the device heard nothing";
     EXPECT_THAT(monitored(), ::testing::ElementsAre(RecordingMidiOut::Message{0, lyric(0x05)},
                                                     RecordingMidiOut::Message{100, "90 48 64"},
@@ -185,7 +185,7 @@ TEST_F(MonitoredSessionTest, WithNoPortOpenItShowsWhatWouldHaveBeenSent)
 TEST_F(MonitoredSessionTest, AnOpenFailureReachesTheSessionThroughTheMonitor)
 {
     midi.failingOpens = OpenFailure{"音声出力を開けません", "no audio output"};
-    monitoredSession.connectPort();
+    monitoredSession.ports().connectPort();
     EXPECT_THAT(errors.texts, ::testing::ElementsAre("音声出力を開けません"));
 }
 

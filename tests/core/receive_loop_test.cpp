@@ -51,7 +51,7 @@ protected:
     }
     void stopAt(int pass)
     {
-        atPass(pass, [this] { session.stopSerialReceive(); });
+        atPass(pass, [this] { session.serial().stopSerialReceive(); });
     }
 
     int count(const std::string& bytes) const
@@ -70,7 +70,7 @@ TEST_F(ReceiveLoopTest, ASlotStruckInTheSingingVoiceRingsForItsPassesAndThenEnds
 {
     receiveAt(1, "1");
     stopAt(102);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     // The striking pass counts as the first of the 100: its delayed note-off goes out at the end
     // of pass 100, 99 passes of 10 ms after the strike.
     EXPECT_EQ(withoutProgramChanges(), (Messages{{10, lyric(0x05)}, {110, "80 48 7F"}, {110, "90 48 64"},
@@ -88,7 +88,7 @@ TEST_F(ReceiveLoopTest, StrikingAgainWhileItRingsCutsRestartsAndCountsAfresh)
     receiveAt(1, "1");
     receiveAt(50, "1");
     stopAt(200);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_EQ(withoutProgramChanges(), (Messages{{10, lyric(0x05)}, {110, "80 48 7F"}, {110, "90 48 64"},
                                                  {600, lyric(0x05)}, {700, "80 48 7F"}, {700, "90 48 64"},
                                                  {1690, "80 48 7F"}} +
@@ -103,7 +103,7 @@ TEST_F(ReceiveLoopTest, WithoutRingingADrumIsCutAfterThePauseAndPlaysTheNumbered
     slotControls.setPitch(3, 22);
     receiveAt(1, "3");
     stopAt(2);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_EQ(midi.messages, (Messages{{0, "C9 05"}, {10, "89 4A 7F"}, {10, "99 4A 64"}} + allNotesOffAt(110) +
                               Messages{{110, "C9 05"}} + allNotesOffAt(120)));
     EXPECT_EQ(receive.monitor, "3");
@@ -118,7 +118,7 @@ TEST_F(ReceiveLoopTest, EveryDigitStrikesItsSlot)
         slotControls.setPitch(slot, slot);
     receiveAt(1, "0987654321");
     stopAt(10);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     Names notes;
     for (const Message& m : midi.messages)
         if (m.bytes.starts_with("91"))
@@ -133,7 +133,7 @@ TEST_F(ReceiveLoopTest, AnyOtherCharacterIsReadAndIgnored)
     const std::string ignored = std::string("af\n\r G+") + '\0' + "\xFF";
     receiveAt(1, ignored);
     stopAt(static_cast<int>(ignored.size()) + 1);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_EQ(withoutProgramChanges(), allNotesOffAt(10.0 * static_cast<double>(ignored.size() + 1)));
     EXPECT_EQ(device.reads, static_cast<int>(ignored.size()) + 1);
     EXPECT_EQ(receive.monitor, "");
@@ -143,7 +143,7 @@ TEST_F(ReceiveLoopTest, FSilencesEveryChannelAndShowsF)
 {
     receiveAt(3, "F");
     stopAt(3);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_EQ(withoutProgramChanges(), allNotesOffAt(30) + allNotesOffAt(30));
     EXPECT_EQ(receive.monitor, "F");
 }
@@ -152,10 +152,10 @@ TEST_F(ReceiveLoopTest, ALetterRecallsItsPhraseAndSingsItWhenTheBoxIsTicked)
 {
     const char* kanas[] = {"あ", "い", "う", "え", "お"};
     for (int k = 1; k <= 5; ++k) {
-        session.clearScore();
+        session.score().clearScore();
         enter(kanas[k - 1], static_cast<std::uint8_t>(k));
         phrases.selected = k;
-        session.registerPhrase();
+        session.phrases().registerPhrase();
     }
     const struct {
         char letter;
@@ -176,7 +176,7 @@ TEST_F(ReceiveLoopTest, ALetterRecallsItsPhraseAndSingsItWhenTheBoxIsTicked)
         receive.sing = c.sing;
         receiveAt(1, std::string(1, c.letter));
         stopAt(2);  // with singing, at the read-aloud's point: the loop ends with pass 1
-        session.receiveSerial();
+        session.serial().receiveSerial();
         EXPECT_EQ(receive.monitor, std::string(1, c.letter));
         EXPECT_EQ(phrases.selected, c.phrase);
         EXPECT_EQ(session.state().score.slot(1).PhonemeCode, c.phrase);
@@ -190,12 +190,12 @@ TEST_F(ReceiveLoopTest, ARecalledPhraseIsSungWithinThePassAndWritesNothingToTheP
 {
     for (int k = 1; k <= 2; ++k) {
         phrases.selected = k;
-        session.registerPhrase();
+        session.phrases().registerPhrase();
     }
     output.ticked = true;
     receiveAt(1, "B1");
     stopAt(8);  // pass 3: the read-aloud's five event-processing points come after pass 1's
-    session.receiveSerial();
+    session.serial().receiveSerial();
     // Pass 1 reads "B" and sings the three syllables (1740 ms) before pass 2 reads "1".
     EXPECT_EQ(midi.lyricCodes(), (Names{"05", "15", "6F", "05"}));
     EXPECT_EQ(device.reads, 3);
@@ -214,7 +214,7 @@ TEST_F(ReceiveLoopTest, StopEndsTheLoopAtTheEndOfItsPassAndTheLampGoesOut)
         lockedWhileRunning = buttons.locked();
     });
     stopAt(3);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_EQ(pacer.points(), 3);
     EXPECT_EQ(device.reads, 3);
     EXPECT_TRUE(litWhileRunning);
@@ -232,7 +232,7 @@ TEST_F(ReceiveLoopTest, QuittingEndsTheLoopAtTheEndOfItsPass)
         runningAtQuit = session.loopRunning();
         session.quit();
     });
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_TRUE(runningAtQuit);
     EXPECT_EQ(pacer.points(), 4);
     EXPECT_FALSE(session.loopRunning());
@@ -243,7 +243,7 @@ TEST_F(ReceiveLoopTest, APortThatCannotOpenIsReportedAtOnceWithTheButtonsBack)
     device.openFails = true;
     Names lockedAtReport{"not reported"};
     errors.snapshot = [&] { lockedAtReport = buttons.locked(); };
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_EQ(errors.reported.size(), 1u);
     EXPECT_TRUE(lockedAtReport.empty());
     EXPECT_EQ(pacer.points(), 0);
@@ -277,7 +277,7 @@ TEST_F(ReceiveLoopTest, AFailureMidLoopSilencesTheRingingNoteBeforeItIsReported)
             lockedAtReport = buttons.locked();
         };
         const int pointsBefore = pacer.points();
-        session.receiveSerial();
+        session.serial().receiveSerial();
         EXPECT_EQ(errors.reported.size(), 1u);
         ASSERT_GE(sentAtReport.size(), 3u);
         const Messages tail(sentAtReport.end() - 3, sentAtReport.end());
@@ -298,7 +298,7 @@ TEST_F(ReceiveLoopTest, TheDelayedNoteOffEndsTheNoteThatWasStruck)
     } cases[] = {
         {"pitch bar moved", [this] { slotControls.setPitch(1, 0); }},
         {"voice changed", [this] { voice.mode = VoiceMode::Instrument; }},
-        {"phrase recalled", [this] { session.recallPhrase(7); }},
+        {"phrase recalled", [this] { session.phrases().recallPhrase(7); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,7 +308,7 @@ TEST_F(ReceiveLoopTest, TheDelayedNoteOffEndsTheNoteThatWasStruck)
         receiveAt(1, "1");
         atPass(20, c.change);
         stopAt(101);
-        session.receiveSerial();
+        session.serial().receiveSerial();
         EXPECT_EQ(count("80 48 7F"), 2) << "the cut before the note, and its release";
         EXPECT_EQ(count("80 60 7F") + count("81 48 7F") + count("81 60 7F"), 0);
     }
@@ -320,7 +320,7 @@ TEST_F(ReceiveLoopTest, AStrikeWhileRingingCutsTheRingingNoteNotTheNewOne)
     atPass(2, [&] { slotControls.setPitch(1, 12); });
     receiveAt(3, "1");
     stopAt(200);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     const Messages notes = withoutProgramChanges();
     EXPECT_EQ(Messages(notes.begin() + 4, notes.begin() + 6), (Messages{{230, "80 48 7F"}, {230, "90 54 64"}}));
     EXPECT_EQ(count("80 54 7F"), 1) << "the second note's release";
@@ -332,7 +332,7 @@ TEST_F(ReceiveLoopTest, ABarLoweredBelowTheCountReleasesAtOnce)
     receiveAt(1, "1");
     atPass(60, [&] { receive.passes = 30; });
     stopAt(61);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_EQ(withoutProgramChanges(), (Messages{{10, lyric(0x05)}, {110, "80 48 7F"}, {110, "90 48 64"},
                                                  {700, "80 48 7F"}} +
                                         allNotesOffAt(710)));
@@ -342,7 +342,7 @@ TEST_F(ReceiveLoopTest, WithThePollPauseAtZeroEveryPassStillWaitsAMillisecond)
 {
     receive.poll = 0;
     stopAt(50);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_EQ(pacer.now(), 50);
     EXPECT_EQ(count("C0 00"), 50);
     EXPECT_TRUE(std::all_of(pacer.waits().begin(), pacer.waits().end(), [](int ms) { return ms == 1; }));
@@ -352,7 +352,7 @@ TEST_F(ReceiveLoopTest, ThePollPauseIsReadEveryPass)
 {
     atPass(2, [&] { receive.poll = 50; });
     stopAt(3);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_EQ(pacer.waits(), (std::vector<int>{10, 50, 50}));
 }
 
@@ -365,9 +365,9 @@ TEST_F(ReceiveLoopTest, ABurstIsHandledOneCharacterAPassWithNoneLost)
     receiveAt(1, burst);
     everyPass = [&] {
         if (device.incoming.empty())
-            session.stopSerialReceive();
+            session.serial().stopSerialReceive();
     };
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_EQ(receive.shown, burst);
     EXPECT_EQ(device.reads, 1001);
     EXPECT_EQ(count("C9 00"), 1001);
@@ -393,11 +393,11 @@ TEST(SlotNoteOff, IsTheNoteOnsChannelAndNoteWithVelocity7F)
 TEST_F(ReceiveLoopTest, APhraseSungByTheLoopReportsItsSyllablesAndItsEnd)
 {
     phrases.selected = 2;
-    session.registerPhrase();
+    session.phrases().registerPhrase();
     receive.sing = true;
     receiveAt(1, "B");
     stopAt(8);
-    session.receiveSerial();
+    session.serial().receiveSerial();
     EXPECT_EQ(performanceObserver.whats(), (Names{"syllable 1", "syllable 2", "syllable 3", "end"}));
 }
 

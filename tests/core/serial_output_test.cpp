@@ -143,7 +143,7 @@ protected:
 
 TEST_F(SerialOutputDuringPerformances, ThreeSyllablesWriteSixTextsAlternatingAndThePortClosesAfter)
 {
-    session.readAloud();
+    session.performances().readAloud();
     // A syllable's note starts 100 ms after its lyric and ends 480 ms later; 580 ms a syllable.
     EXPECT_THAT(device.writes, ElementsAre(Write{100, "48 0A", 1200}, Write{580, "4C 0A", 1200},
                                            Write{680, "48 0A", 1200}, Write{1160, "4C 0A", 1200},
@@ -156,7 +156,7 @@ TEST_F(SerialOutputDuringPerformances, ThreeSyllablesWriteSixTextsAlternatingAnd
 TEST_F(SerialOutputDuringPerformances, UntickedThePerformanceNeverOpensThePort)
 {
     output.ticked = false;
-    session.readAloud();
+    session.performances().readAloud();
     EXPECT_TRUE(device.writes.empty());
     EXPECT_TRUE(device.calls.empty());
     EXPECT_FALSE(lamp.lit);
@@ -168,7 +168,7 @@ TEST_F(SerialOutputDuringPerformances, TickedMidPassTheNextSyllableOpensThePortA
     output.serialFormat = SerialFormat::Type1;
     slotControls.setPitch(3, 60);
     pacer.at(1, [&] { output.ticked = true; });  // after syllable 1's gap
-    session.readAloud();
+    session.performances().readAloud();
     EXPECT_TRUE(errors.reported.empty());
     EXPECT_THAT(device.writes, ElementsAre(Write{680, "33 36", 1200}, Write{1260, "30", 1100}));
     EXPECT_THAT(device.calls, ElementsAre("open", "close"));
@@ -179,7 +179,7 @@ TEST_F(SerialOutputDuringPerformances, RepeatedPassesKeepThePortOpenUntilTheEnd)
     output.serialFormat = SerialFormat::Type1;
     performance.repeatTicked = true;
     pacer.at(6, [&] { performance.repeatTicked = false; });  // during the second pass
-    session.readAloud();
+    session.performances().readAloud();
     EXPECT_EQ(device.writes.size(), 6u);
     EXPECT_THAT(device.calls, ElementsAre("open", "close"));
 }
@@ -211,7 +211,7 @@ TEST_F(SerialOutputDuringPerformances, AFailingPortEndsThePerformanceWithItsButt
             lampAtReport = lamp.lit;
             lockedAtReport = buttons.locked();
         };
-        session.readAloud();
+        session.performances().readAloud();
         EXPECT_EQ(errors.reported.size(), 1u);
         EXPECT_FALSE(lampAtReport);
         EXPECT_FALSE(device.isOpen());
@@ -223,10 +223,10 @@ TEST_F(SerialOutputDuringPerformances, AFailingPortEndsThePerformanceWithItsButt
 TEST_F(SerialOutputDuringPerformances, ContinuousReadingMirrorsEveryStoredSyllable)
 {
     phrases.selected = 2;
-    session.registerPhrase();
+    session.phrases().registerPhrase();
     output.serialFormat = SerialFormat::Type1;
     output.type1Lf = true;
-    session.readContinuously();
+    session.performances().readContinuously();
     EXPECT_THAT(device.written(), ElementsAre("33 36 0A", "33 36 0A", "33 36 0A"));
     EXPECT_THAT(device.calls, ElementsAre("open", "close"));
 }
@@ -241,7 +241,7 @@ TEST_F(SerialOutputDuringPerformances, TheReadAloudRunByNameWritesNothing)
 TEST_F(SerialOutputDuringPerformances, DestroyingTheSessionClosesThePort)
 {
     {
-        Session other(midi, pacer, controls(nullptr, &serialOutput, &linkedPort));
+        Session other(midi, pacer, views(nullptr, &serialOutput, &linkedPort));
         linkedPort.open();
     }
     EXPECT_THAT(device.calls, ElementsAre("open", "close"));

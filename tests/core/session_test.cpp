@@ -13,7 +13,7 @@ using Names = std::vector<std::string>;
 const Names kReadAloudLocks{"Button117", "Button120", "Button125", "Button139", "Button166", "Button167", "Button48"};
 const Names kContinuousLocks{"Button117", "Button120", "Button139", "Button152", "Button166", "Button167", "Button48"};
 
-void press(Session& session, int button) { session.pressKana(*kanaByButton(button)); }
+void press(Session& session, int button) { session.score().pressKana(*kanaByButton(button)); }
 
 // The port list as the window shows it: the devices, then the virtual port.
 std::vector<std::string> listed(std::vector<std::string> devices)
@@ -37,13 +37,13 @@ TEST_F(SessionTest, StartListsThePortsAndTakesTheReadingModeFromItsBox)
 
 TEST_F(SessionTest, ConnectOpensTheChosenPortAndZeroesItsEffectsAfterItSettled)
 {
-    session.connectPort();  // nothing chosen yet: the first port
+    session.ports().connectPort();  // nothing chosen yet: the first port
     EXPECT_THAT(midi.portCalls, ElementsAre("reset", "close", "open 0"));
     EXPECT_EQ(midi.messages, (std::vector<Message>{{100, "B0 5B 00"}, {100, "B0 5D 00"}, {100, "B0 01 00"}}));
 
     midi.portCalls.clear();
-    session.choosePort(-1);  // nothing selected: the virtual port
-    session.connectPort();
+    session.ports().choosePort(-1);  // nothing selected: the virtual port
+    session.ports().connectPort();
     EXPECT_THAT(midi.portCalls, ElementsAre("reset", "close", "open -1"));
 }
 
@@ -66,7 +66,7 @@ TEST_F(SessionTest, AConnectThatCannotOpenSaysSoAndChangesNothingElse)
         errors.texts.clear();
         errors.reported.clear();
         midi.messages.clear();
-        session.connectPort();
+        session.ports().connectPort();
         EXPECT_THAT(errors.texts, ElementsAre(c.shown));
         EXPECT_THAT(errors.reported, ElementsAre(c.failure.cause)) << "the cause goes to stderr";
         EXPECT_EQ(sound.position(SoundBar::Reverb), 50) << "the bars stay where they were";
@@ -76,7 +76,7 @@ TEST_F(SessionTest, AConnectThatCannotOpenSaysSoAndChangesNothingElse)
     }
 
     midi.failingOpens.reset();
-    session.connectPort();
+    session.ports().connectPort();
     EXPECT_EQ(errors.texts.size(), 1u) << "a connect that opens reports nothing";
     EXPECT_TRUE(midi.isOpen);
     EXPECT_EQ(sound.position(SoundBar::Reverb), 0);
@@ -102,22 +102,22 @@ TEST_F(SessionTest, TheChosenPortStaysChosenByNameWhileTheListChanges)
         {"the chosen port back", {"Midi Through Port-0"}, 0, "open 0"},
     };
     midi.ports = steps[0].devices;
-    session.refreshPorts();
-    session.choosePort(1);
+    session.ports().refreshPorts();
+    session.ports().choosePort(1);
     // By 更新 and by the poll (no NSX-39 comes to be chosen for the user in between).
     for (const bool byPoll : {false, true}) {
         for (const auto& step : steps) {
             midi.ports = step.devices;
             if (byPoll)
-                session.pollPorts();
+                session.ports().pollPorts();
             else
-                session.refreshPorts();
+                session.ports().refreshPorts();
             EXPECT_EQ(ports.shown, listed(step.devices)) << step.change;
             EXPECT_EQ(ports.selected, step.selected) << step.change;
             EXPECT_EQ(ports.missing, step.opened ? "" : "Midi Through Port-0") << step.change;
             midi.portCalls.clear();
             errors.texts.clear();
-            session.connectPort();
+            session.ports().connectPort();
             if (step.opened) {
                 EXPECT_EQ(midi.portCalls.back(), step.opened) << step.change;
                 EXPECT_TRUE(errors.texts.empty()) << step.change;
@@ -125,7 +125,7 @@ TEST_F(SessionTest, TheChosenPortStaysChosenByNameWhileTheListChanges)
                 EXPECT_TRUE(midi.portCalls.empty()) << step.change << ": refused before anything closed";
                 EXPECT_THAT(errors.texts, ElementsAre("接続できません")) << step.change;
             }
-            session.disconnectPort();
+            session.ports().disconnectPort();
         }
     }
 }
@@ -134,16 +134,16 @@ TEST_F(SessionTest, TheChosenPortStaysChosenByNameWhileTheListChanges)
 TEST_F(SessionTest, ConnectWithoutAChoiceOpensTheFirstPortAsShown)
 {
     midi.ports = {"PomeluxRecorder:in", "Pomelux 内蔵音源"};
-    Session fresh{midi, pacer, controls()};
+    Session fresh{midi, pacer, views()};
     fresh.start();
     EXPECT_EQ(ports.selected, -1) << "no NSX-39 to pre-select";
     midi.ports = {"Synth:in", "PomeluxRecorder:in", "Pomelux 内蔵音源"};
-    fresh.pollPorts();
-    fresh.connectPort();
+    fresh.ports().pollPorts();
+    fresh.ports().connectPort();
     EXPECT_EQ(midi.portCalls.back(), "open 0");
     EXPECT_EQ(ports.selected, 0);
     midi.ports = {"PomeluxRecorder:in", "Pomelux 内蔵音源", "Synth:in"};
-    fresh.pollPorts();
+    fresh.ports().pollPorts();
     EXPECT_EQ(ports.selected, 2) << "what it opened is the choice from then on";
 }
 
@@ -151,24 +151,24 @@ TEST_F(SessionTest, ConnectWithoutAChoiceOpensTheFirstPortAsShown)
 // reported once, at the next look at the ports; never in the middle of a performance.
 TEST_F(SessionTest, AConnectionThatHasGoneIsReportedOnceAndClosed)
 {
-    session.connectPort();
+    session.ports().connectPort();
     press(session, 6);
     pacer.atEveryPoint([&](int) {
         midi.lost = true;
-        session.pollPorts();
+        session.ports().pollPorts();
     });
-    session.readAloud();
+    session.performances().readAloud();
     EXPECT_TRUE(errors.texts.empty()) << "not during the loop";
     pacer.atEveryPoint({});
     midi.portCalls.clear();
-    session.pollPorts();
+    session.ports().pollPorts();
     EXPECT_THAT(errors.texts, ElementsAre("MIDIポートとの接続が切れました"));
     EXPECT_THAT(midi.portCalls, ElementsAre("reset", "close"));
-    session.pollPorts();
-    session.refreshPorts();
+    session.ports().pollPorts();
+    session.ports().refreshPorts();
     EXPECT_EQ(errors.texts.size(), 1u) << "said once";
 
-    session.connectPort();
+    session.ports().connectPort();
     EXPECT_TRUE(midi.isOpen) << "a new connect works as before";
 }
 
@@ -190,37 +190,37 @@ TEST_F(SessionTest, TheVirtualPortIsTheListsLastItemAndOpensDeviceMinusOne)
     };
     for (const auto& c : cases) {
         midi.ports = c.devices;
-        session.refreshPorts();
+        session.ports().refreshPorts();
         EXPECT_EQ(ports.shown, listed(c.devices));
-        session.choosePort(c.item);
-        session.connectPort();
+        session.ports().choosePort(c.item);
+        session.ports().connectPort();
         EXPECT_EQ(midi.portCalls.back(), c.opened) << "item " << c.item << " of " << c.devices.size() + 1;
     }
     midi.ports = {"Other", "NSX-39 MIDI 1", "Third"};
-    session.refreshPorts();
-    session.choosePort(3);  // the virtual port, chosen while three devices are listed
+    session.ports().refreshPorts();
+    session.ports().choosePort(3);  // the virtual port, chosen while three devices are listed
     midi.ports = {"Only"};
-    session.refreshPorts();
-    session.connectPort();
+    session.ports().refreshPorts();
+    session.ports().connectPort();
     EXPECT_EQ(midi.portCalls.back(), "open -1") << "a refresh keeps what was chosen";
 }
 
 TEST_F(SessionTest, EachLoopLocksItsButtonsOnlyWhileItRuns)
 {
-    session.connectPort();
+    session.ports().connectPort();
     press(session, 6);
     phrases.selected = 1;
-    session.registerPhrase();
+    session.phrases().registerPhrase();
 
     Names duringReadAloud;
     pacer.atEveryPoint([&](int) { duringReadAloud = buttons.locked(); });
-    session.readAloud();
+    session.performances().readAloud();
     EXPECT_EQ(duringReadAloud, kReadAloudLocks);
     EXPECT_TRUE(buttons.locked().empty());
 
     Names duringReading;
     pacer.atEveryPoint([&](int) { duringReading = buttons.locked(); });
-    session.readContinuously();
+    session.performances().readContinuously();
     EXPECT_EQ(duringReading, kContinuousLocks);
     EXPECT_TRUE(buttons.locked().empty());
 
@@ -236,7 +236,7 @@ TEST_F(SessionTest, AFailedPerformanceIsReportedOnceItsButtonsAreBackAndTheSeria
 {
     press(session, 6);
     phrases.selected = 1;
-    session.registerPhrase();
+    session.phrases().registerPhrase();
     voice.program = "G1";
     Names lockedAtReport{"not reported"};
     std::vector<std::string> serialAtReport;
@@ -245,14 +245,14 @@ TEST_F(SessionTest, AFailedPerformanceIsReportedOnceItsButtonsAreBackAndTheSeria
         serialAtReport = serial.calls;
     };
 
-    session.readAloud();
+    session.performances().readAloud();
     EXPECT_EQ(errors.reported.size(), 1u);
     EXPECT_TRUE(lockedAtReport.empty());
     EXPECT_THAT(serialAtReport, ElementsAre("close"));
     EXPECT_FALSE(session.loopRunning());
 
     serial.calls.clear();
-    session.readContinuously();
+    session.performances().readContinuously();
     EXPECT_EQ(errors.reported.size(), 2u);
     EXPECT_TRUE(lockedAtReport.empty());
     EXPECT_THAT(serialAtReport, ElementsAre("close"));
@@ -264,7 +264,7 @@ TEST_F(SessionTest, NamedHandlersRunAsTheirButtonsWouldAndUnknownNamesDoNothing)
         session.state().score.clear();
         press(session, 1 + k);  // い う え お か
         phrases.selected = k;
-        session.registerPhrase();
+        session.phrases().registerPhrase();
     }
     const std::pair<const char*, const char*> cases[] = {
         {"Button155Click", "い"}, {"Button157Click", "え"}, {"Button159Click", "か"}};
@@ -295,7 +295,7 @@ TEST_F(SessionTest, ReadAloudByNameReportsItsFailureAndUsesNoSerialOutput)
 
 TEST_F(SessionTest, QuitStopsEveryLoopAtItsNextCheckAndClosesThePort)
 {
-    session.connectPort();
+    session.ports().connectPort();
     press(session, 6);
     press(session, 11);
     performance.repeatTicked = true;
@@ -304,7 +304,7 @@ TEST_F(SessionTest, QuitStopsEveryLoopAtItsNextCheckAndClosesThePort)
         runningAtQuit = session.loopRunning();
         session.quit();
     });
-    session.readAloud();
+    session.performances().readAloud();
     EXPECT_TRUE(runningAtQuit);
     EXPECT_FALSE(session.loopRunning());
     EXPECT_EQ(midi.portCalls.back(), "close");
@@ -318,7 +318,7 @@ TEST_F(SessionTest, QuitStopsEveryLoopAtItsNextCheckAndClosesThePort)
 TEST_F(SessionTest, StoppingContinuousReadingAlsoUnticksTheReadAloudRepeat)
 {
     performance.repeatTicked = true;
-    session.stopContinuousReading();
+    session.performances().stopContinuousReading();
     EXPECT_TRUE(session.state().flags.ContinuousStopRequest);
     EXPECT_FALSE(performance.repeatTicked);
 }
@@ -326,17 +326,17 @@ TEST_F(SessionTest, StoppingContinuousReadingAlsoUnticksTheReadAloudRepeat)
 TEST_F(SessionTest, ReadingModeBoxResetsThePreviewLengthOnlyWhenTicked)
 {
     kana.preview = 300;
-    session.setReadingMode(false);
+    session.score().setReadingMode(false);
     EXPECT_EQ(kana.preview, 300);
     EXPECT_FALSE(session.state().ReadingMode);
-    session.setReadingMode(true);
+    session.score().setReadingMode(true);
     EXPECT_EQ(kana.preview, 100);
     EXPECT_TRUE(session.state().ReadingMode);
 }
 
 TEST_F(SessionTest, SlotSelectionCountsCharactersOfTheSyllablesBefore)
 {
-    session.setReadingMode(true);
+    session.score().setReadingMode(true);
     for (int button : {47, 6, 79})  // きゃ か しゃ
         press(session, button);
     const struct {
@@ -348,9 +348,9 @@ TEST_F(SessionTest, SlotSelectionCountsCharactersOfTheSyllablesBefore)
     };
     for (const auto& c : cases) {
         if (c.caret)
-            session.placeCaretAfterSlot(c.slot);
+            session.score().placeCaretAfterSlot(c.slot);
         else
-            session.selectSlot(c.slot);
+            session.score().selectSlot(c.slot);
         EXPECT_EQ(kana.selection, c.selection) << "slot " << c.slot << (c.caret ? " caret" : "");
     }
 }
@@ -358,8 +358,8 @@ TEST_F(SessionTest, SlotSelectionCountsCharactersOfTheSyllablesBefore)
 TEST_F(SessionTest, DestroyingTheSessionClosesTheSerialAndTheMidiPort)
 {
     {
-        Session other(midi, pacer, controls());
-        other.connectPort();
+        Session other(midi, pacer, views());
+        other.ports().connectPort();
         midi.portCalls.clear();
     }
     EXPECT_THAT(serial.calls, ElementsAre("close"));
@@ -372,7 +372,7 @@ TEST_F(SessionTest, TheWindowClosingDuringAReadAloudEndsItsReports)
     press(session, 11);
     performance.repeatTicked = true;
     pacer.at(1, [&] { session.quit(); });  // after syllable 1, as the confirmed close arrives
-    session.readAloud();
+    session.performances().readAloud();
     EXPECT_EQ(performanceObserver.whats(), (Names{"syllable 1", "end"}));
 }
 
@@ -381,10 +381,10 @@ TEST_F(SessionTest, TheWindowClosingDuringContinuousReadingEndsItsReports)
     press(session, 6);
     press(session, 11);
     phrases.selected = 4;
-    session.registerPhrase();
+    session.phrases().registerPhrase();
     continuous.repeating = true;
     pacer.at(2, [&] { session.quit(); });  // before the phrase's second syllable
-    session.readContinuously();
+    session.performances().readContinuously();
     EXPECT_EQ(performanceObserver.whats(), (Names{"phrase 4 record 0", "end"}));
 }
 
@@ -404,12 +404,12 @@ TEST_F(SessionTest, TypedLyricsEnterTheirSyllablesSilentlyUpToTheLastSlot)
         {"", "うぉを", "うぉを", 2},
     };
     for (const auto& c : cases) {
-        session.clearScore();
+        session.score().clearScore();
         if (*c.before)
-            session.pressKana(*kanaByButton(6));
+            session.score().pressKana(*kanaByButton(6));
         midi.messages.clear();
         const double startedAt = pacer.now();
-        EXPECT_TRUE(session.enterLyrics(c.typed).empty()) << c.typed;
+        EXPECT_TRUE(session.score().enterLyrics(c.typed).empty()) << c.typed;
         EXPECT_EQ(kana.display, c.shown);
         EXPECT_EQ(session.state().score.count(), c.count) << c.typed;
         EXPECT_TRUE(midi.messages.empty()) << "no preview";
@@ -423,7 +423,7 @@ TEST_F(SessionTest, TypedLyricsWithARefusedCharacterEnterNothing)
 {
     press(session, 6);  // か
     kana.shown.clear();
-    EXPECT_THAT(session.enterLyrics("ちぇっく"), ElementsAre("っ"));
+    EXPECT_THAT(session.score().enterLyrics("ちぇっく"), ElementsAre("っ"));
     EXPECT_EQ(session.state().score.count(), 1);
     EXPECT_EQ(session.state().score.displayText(), "か");
     EXPECT_TRUE(kana.shown.empty());
@@ -431,12 +431,12 @@ TEST_F(SessionTest, TypedLyricsWithARefusedCharacterEnterNothing)
 
 TEST_F(SessionTest, TypedLyricsAreKeptWhateverTheReadingModeAndAFullScoreTakesNone)
 {
-    session.setReadingMode(false);
-    EXPECT_TRUE(session.enterLyrics("sa").empty());
+    session.score().setReadingMode(false);
+    EXPECT_TRUE(session.score().enterLyrics("sa").empty());
     EXPECT_EQ(session.state().score.count(), 1);
-    EXPECT_TRUE(session.enterLyrics("aiueokakikuke").empty());
+    EXPECT_TRUE(session.score().enterLyrics("aiueokakikuke").empty());
     EXPECT_EQ(session.state().score.count(), 10);
-    EXPECT_TRUE(session.enterLyrics("ko").empty());
+    EXPECT_TRUE(session.score().enterLyrics("ko").empty());
     EXPECT_EQ(session.state().score.displayText(), "さあいうえおかきくけ");
 }
 
@@ -455,11 +455,11 @@ TEST_F(SessionTest, APollListsThePortsAgainOnlyWhenAnOutputCameOrWent)
         {{}, true},
     };
     ports.selectPort(1);  // as the user picks it in the list
-    session.choosePort(1);
+    session.ports().choosePort(1);
     for (const auto& step : steps) {
         midi.ports = step.devices;
         const int fills = ports.fills;
-        EXPECT_EQ(session.pollPorts(), step.changed) << step.devices.size() << " devices";
+        EXPECT_EQ(session.ports().pollPorts(), step.changed) << step.devices.size() << " devices";
         EXPECT_EQ(ports.fills, fills + (step.changed ? 1 : 0));
         EXPECT_EQ(ports.shown, listed(step.devices));
         EXPECT_EQ(ports.selected, step.devices.size() > 1 ? 1 : -1) << "the chosen port stays chosen while listed";
@@ -470,30 +470,30 @@ TEST_F(SessionTest, APollListsThePortsAgainOnlyWhenAnOutputCameOrWent)
 TEST_F(SessionTest, AnNsx39PortIsPreSelectedAtStartAndWhenItAppearsUnconnected)
 {
     midi.ports = {"Midi Through Port-0", "NSX-39:NSX-39 MIDI 1 20:0"};
-    Session started{midi, pacer, controls()};
+    Session started{midi, pacer, views()};
     started.start();
     EXPECT_EQ(ports.selected, 1);
     EXPECT_EQ(started.state().SelectedPort, 1);
     EXPECT_TRUE(midi.portCalls.empty()) << "connecting stays the user's click";
 
     midi.ports = {"Midi Through Port-0"};  // unplugged
-    started.pollPorts();
+    started.ports().pollPorts();
     EXPECT_EQ(ports.selected, -1);
-    started.choosePort(0);
+    started.ports().choosePort(0);
     midi.ports = {"Midi Through Port-0", "Other", "NSX-39:NSX-39 MIDI 1 20:0"};  // plugged in again
-    started.pollPorts();
+    started.ports().pollPorts();
     EXPECT_EQ(ports.selected, 2);
     EXPECT_EQ(started.state().SelectedPort, 2);
 
-    started.connectPort();
+    started.ports().connectPort();
     midi.ports = {"Midi Through Port-0", "Other", "NSX-39:NSX-39 MIDI 1 20:0", "NSX-39 #2"};
-    started.pollPorts();
+    started.ports().pollPorts();
     EXPECT_EQ(ports.selected, 2) << "connected: the new NSX-39 is not chosen for the user";
     EXPECT_EQ(started.state().SelectedPort, 2);
 
-    started.disconnectPort();
+    started.ports().disconnectPort();
     midi.ports = {"Midi Through Port-0", "NSX-39:NSX-39 MIDI 1 20:0", "NSX-39 #2"};
-    started.pollPorts();
+    started.ports().pollPorts();
     EXPECT_EQ(ports.selected, 1) << "no NSX-39 port appeared, one went: the choice follows its name";
 }
 
@@ -503,29 +503,29 @@ TEST_F(SessionTest, NothingIsPolledWhileALoopOrACommandRuns)
     std::vector<bool> polled;
     pacer.atEveryPoint([&](int) {
         midi.ports.push_back("New " + std::to_string(midi.ports.size()));
-        polled.push_back(session.pollPorts());
+        polled.push_back(session.ports().pollPorts());
     });
-    session.readAloud();
+    session.performances().readAloud();
     EXPECT_THAT(polled, ::testing::Each(false));
     EXPECT_FALSE(polled.empty());
     EXPECT_EQ(ports.shown, listed({"NSX-39 MIDI 1", "Midi Through Port-0"}));
-    EXPECT_TRUE(session.pollPorts()) << "once the loop is over";
+    EXPECT_TRUE(session.ports().pollPorts()) << "once the loop is over";
 
     std::vector<bool> duringConnect;
     sound.setPosition(SoundBar::Reverb, 40);
-    sound.onChange = [&](SoundBar) { duringConnect.push_back(session.pollPorts()); };
+    sound.onChange = [&](SoundBar) { duringConnect.push_back(session.ports().pollPorts()); };
     midi.ports.push_back("Newer");
-    session.connectPort();  // its bar resets run inside the command, as a timer may mid-wait
+    session.ports().connectPort();  // its bar resets run inside the command, as a timer may mid-wait
     EXPECT_THAT(duringConnect, ::testing::ElementsAre(false));
 
     // A failure's box runs an event loop of its own, where the poll's timer goes on firing.
     std::vector<bool> whileTheBoxIsUp;
-    errors.snapshot = [&] { whileTheBoxIsUp.push_back(session.pollPorts()); };
+    errors.snapshot = [&] { whileTheBoxIsUp.push_back(session.ports().pollPorts()); };
     midi.ports.push_back("Newest");
     midi.failingOpens = OpenFailure{.cause = "refused"};
-    session.connectPort();
+    session.ports().connectPort();
     voice.program = "G1";
-    session.readAloud();
+    session.performances().readAloud();
     EXPECT_THAT(whileTheBoxIsUp, ::testing::ElementsAre(false, false));
 }
 

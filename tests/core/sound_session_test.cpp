@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        session.connectPort();
+        session.ports().connectPort();
         midi.messages.clear();
     }
 
@@ -68,14 +68,14 @@ TEST_F(SoundSessionTest, ChoosingANamedEffectFillsTheFieldsAndApplySendsThatType
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         midi.messages.clear();
-        session.chooseVariation(c.index);
+        session.sound().chooseVariation(c.index);
         EXPECT_EQ(sound.msb, c.msb);
         EXPECT_EQ(sound.lsb, c.lsb);
         EXPECT_TRUE(midi.messages.empty()) << "choosing sends nothing";
 
         // The amount bar already stands at 127: it sends nothing of its own.
         const double t = pacer.now();
-        session.applyVariation();
+        session.sound().applyVariation();
         EXPECT_EQ(midi.messages, (Messages{{t, "B0 5E 7F"},
                                            {t, c.typeMessage},
                                            {t + 100, "F0 43 10 4C 02 01 5A 01 7F F7"},
@@ -88,9 +88,9 @@ TEST_F(SoundSessionTest, ChoosingANamedEffectFillsTheFieldsAndApplySendsThatType
 
 TEST_F(SoundSessionTest, BlankItemsAndTypedTextsLeaveTheFieldsAlone)
 {
-    session.chooseVariation(27);
+    session.sound().chooseVariation(27);
     for (int index : {81, 82, -1}) {
-        session.chooseVariation(index);
+        session.sound().chooseVariation(index);
         EXPECT_EQ(sound.msb, "107") << index;
         EXPECT_EQ(sound.lsb, "0") << index;
     }
@@ -105,7 +105,7 @@ TEST_F(SoundSessionTest, ApplyWithTheAmountBarElsewhereSendsTheBarsOwnLevelsBefo
     midi.messages.clear();
 
     sound.setVariationTexts("1", "0");
-    session.applyVariation();
+    session.sound().applyVariation();
     EXPECT_EQ(midi.messages, (Messages{{100, "B0 5E 7F"},
                                        {100, "F0 43 10 4C 02 01 40 01 00 F7"},
                                        {200, "F0 43 10 4C 02 01 5A 01 7F F7"}} +
@@ -128,14 +128,14 @@ TEST_F(SoundSessionTest, ApplyWithAFieldThatIsNotADataByteFailsAfterTheFirstLeve
         errors.reported.clear();
         sound.setVariationTexts(msb, lsb);
         const double t = pacer.now();
-        session.applyVariation();
+        session.sound().applyVariation();
         EXPECT_EQ(midi.messages, (Messages{{t, "B0 5E 7F"}}));
         EXPECT_EQ(errors.reported.size(), 1u);
         EXPECT_EQ(sound.position(SoundBar::EffectAmount), 40);
         EXPECT_EQ(shown(SoundBar::EffectAmount), "40");
     }
     sound.setVariationTexts("127", "127");
-    session.applyVariation();
+    session.sound().applyVariation();
     EXPECT_EQ(midi.messages.at(2).bytes, "F0 43 10 4C 02 01 40 7F 7F F7") << "the largest data byte goes out";
 }
 
@@ -225,11 +225,11 @@ TEST_F(SoundSessionTest, AControllerNumberThatIsNotADataByteFailsBeforeAnyMessag
 
 TEST_F(SoundSessionTest, EqTypesAndSystemMessagesEachWait100ms)
 {
-    session.chooseEqType(EqType::Jazz);
-    session.chooseEqType(EqType::Flat);
-    session.sendSystemMessage(SystemMessage::GmOn);
-    session.sendSystemMessage(SystemMessage::GmOff);
-    session.sendSystemMessage(SystemMessage::XgOn);
+    session.sound().chooseEqType(EqType::Jazz);
+    session.sound().chooseEqType(EqType::Flat);
+    session.sound().sendSystemMessage(SystemMessage::GmOn);
+    session.sound().sendSystemMessage(SystemMessage::GmOff);
+    session.sound().sendSystemMessage(SystemMessage::XgOn);
     EXPECT_EQ(midi.messages, (Messages{{100, "F0 43 10 4C 02 40 00 01 F7"},
                                        {200, "F0 43 10 4C 02 40 00 00 F7"},
                                        {300, "F0 7E 7F 09 01 F7"},
@@ -241,10 +241,10 @@ TEST_F(SoundSessionTest, EqTypesAndSystemMessagesEachWait100ms)
 TEST_F(SoundSessionTest, TheResetsAreBuiltInTheSharedBufferAndLeaveItsLaterBytes)
 {
     session.link().writeLyric(0x05);
-    session.sendSystemMessage(SystemMessage::GmOn);
+    session.sound().sendSystemMessage(SystemMessage::GmOn);
     const auto buffer = session.link().sysExBuffer();
     EXPECT_EQ(hexBytes({buffer.begin(), buffer.begin() + kLyricMessageLength}), "F0 7E 7F 09 01 F7 00 05 F7");
-    session.chooseEqType(EqType::Rock);
+    session.sound().chooseEqType(EqType::Rock);
     EXPECT_EQ(buffer[0], 0xF0);
     EXPECT_EQ(buffer[4], 0x01) << "the EQ type is built in a buffer of its own";
 }
@@ -261,7 +261,7 @@ TEST_F(SoundSessionTest, ConnectMovesTheEffectBarsBackInOrderAndEachMovedBarSend
     sound.setPosition(SoundBar::ControllerValue, 50);
     midi.messages.clear();
 
-    session.connectPort();
+    session.ports().connectPort();
     const double t = pacer.now();
     EXPECT_EQ(t, 200);
     EXPECT_EQ(midi.messages, (Messages{{t, "B0 5B 00"}, {t, "B0 5D 00"}, {t, "B0 01 00"}} +
@@ -296,7 +296,7 @@ TEST_F(SoundSessionTest, ConnectSendsOnlyForTheBarsThatReallyMove)
         for (auto [bar, position] : c.moved)
             sound.setPosition(bar, position);
         midi.messages.clear();
-        session.connectPort();
+        session.ports().connectPort();
         Messages expected = Messages{{0, "B0 5B 00"}, {0, "B0 5D 00"}, {0, "B0 01 00"}} + c.extra;
         for (Message& message : expected)
             message.ms = pacer.now();

@@ -382,17 +382,17 @@ TEST_F(BuiltinModuleWithoutAudio, ConnectingSaysTheOutputCannotOpenAndLaterSends
     std::vector<std::unique_ptr<MidiBackend>> backends;
     backends.push_back(std::make_unique<BuiltinModule>(std::make_shared<VoiceBankLoader>(std::nullopt), AudioOutput::kDrivers));
     SystemMidiOut system(std::move(backends));
-    Session session(system, pacer, controls());
+    Session session(system, pacer, views());
     session.start();
     ASSERT_THAT(ports.shown, ::testing::ElementsAre(BuiltinModule::kVoicelessName, "Pomelux（仮想ポート）"));
     ports.selectPort(0);
-    session.choosePort(0);
-    session.connectPort();
+    session.ports().choosePort(0);
+    session.ports().connectPort();
     EXPECT_THAT(errors.texts, ::testing::ElementsAre(BuiltinModule::kNoAudioText));
 
-    session.pressKana(KanaTable[5]);
-    session.sendSystemMessage(SystemMessage::GmOn);
-    session.disconnectPort();
+    session.score().pressKana(KanaTable[5]);
+    session.sound().sendSystemMessage(SystemMessage::GmOn);
+    session.ports().disconnectPort();
     EXPECT_EQ(errors.texts.size(), 1u);
 }
 

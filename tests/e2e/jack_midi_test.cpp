@@ -323,12 +323,12 @@ TEST_F(JackMidi, APortThatComesAndGoesShowsInTheListWithinOnePoll)
         return program.find<QComboBox>("ComboBox1")->findText(QString::fromStdString(name)) >= 0;
     };
     std::optional<MidiRecorder> recorder(std::in_place);
-    EXPECT_TRUE(program.window.session().pollPorts());
+    EXPECT_TRUE(program.window.session().ports().pollPorts());
     EXPECT_TRUE(listed(kRecorderPort));
     auto* ports = program.find<QComboBox>("ComboBox1");
     EXPECT_EQ(ports->itemText(ports->count() - 1), QStringLiteral("Pomelux（仮想ポート）"));
     recorder.reset();
-    EXPECT_TRUE(program.window.session().pollPorts());
+    EXPECT_TRUE(program.window.session().ports().pollPorts());
     EXPECT_FALSE(listed(kRecorderPort));
 
     // The window's own timer polls while it is idle.

@@ -40,7 +40,7 @@ protected:
     PortWithLamp linkedPort{device, lamp};
     FakeSerialOutputControls output;
     SerialOutput serialOutput{linkedPort, output};
-    Session session{midi, pacer, controls(nullptr, &serialOutput, &linkedPort)};
+    Session session{midi, pacer, views(nullptr, &serialOutput, &linkedPort)};
 };
 
 }  // namespace pomelux::test

@@ -51,11 +51,23 @@ protected:
 
     /// Every view as the fakes; `slots`, `hooks` and `port` stand in for the slot controls and
     /// the serial link when given.
-    SessionControls controls(SlotControls* slots = nullptr, SerialHooks* hooks = nullptr, SerialPort* port = nullptr)
+    SessionViews views(SlotControls* slots = nullptr, SerialHooks* hooks = nullptr, SerialPort* port = nullptr)
     {
-        return {ports,   kana,   slots ? *slots : slotControls, performance, voice, phrases, continuous, sound,
-                buttons, hooks ? *hooks : serial, errors, melody, piano, random, clock,
-                port ? *port : serialPort, receive, fileChooser, fileStore, performanceObserver};
+        SlotControls& s = slots ? *slots : slotControls;
+        SerialHooks& h = hooks ? *hooks : serial;
+        return {
+            .shared = {.errors = errors, .buttons = buttons, .serial = h},
+            .ports = {.ports = ports, .sound = sound},
+            .score = {.kana = kana},
+            .performances = {.slotControls = s, .performance = performance, .continuous = continuous, .phrases = phrases,
+                             .voice = voice, .observer = performanceObserver, .serial = h},
+            .phrases = {.phrases = phrases, .slotControls = s, .kana = kana},
+            .sound = {.sound = sound},
+            .melody = {.melody = melody, .slotControls = s, .random = random, .clock = clock},
+            .piano = {.voice = voice, .piano = piano},
+            .serial = {.port = port ? *port : serialPort, .slotControls = s, .voice = voice, .receive = receive},
+            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana},
+        };
     }
 };
 
@@ -66,11 +78,11 @@ protected:
     /// command as the window wires it.
     void SetUp() override
     {
-        sound.onChange = [this](SoundBar bar) { session.changeSoundBar(bar); };
+        sound.onChange = [this](SoundBar bar) { session.sound().changeSoundBar(bar); };
         session.start();
     }
 
-    Session session{midi, pacer, controls()};
+    Session session{midi, pacer, views()};
 };
 
 }  // namespace pomelux::test

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace pomelux {
+
+class CommandGuard;
+class LoopRunner;
+class MidiLink;
+class Pacer;
+class PhraseBank;
+struct MainState;
+
+/// What every feature's commands share; the session owns each of them.
+struct CommandContext {
+    MainState& state;
+    MidiLink& link;
+    Pacer& pacer;
+    PhraseBank& bank;
+    CommandGuard& guard;
+    LoopRunner& loops;
+};
+
+}  // namespace pomelux

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "files/file_chooser.h"
+#include "session/command_context.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pomelux {
+
+class FileStore;
+class KanaControls;
+class PhraseControls;
+
+/// The file menu's commands: the bank as a project file or a Standard MIDI File.
+class FileCommands {
+public:
+    struct Views {
+        FileChooser& chooser;
+        FileStore& store;
+        PhraseControls& phrases;
+        KanaControls& kana;  // the Score display, emptied by new and open
+    };
+
+    FileCommands(const CommandContext& context, const Views& views) : m(context), m_views(views) {}
+
+    /// "名前を付けて保存(&A)": the whole bank into the chosen file, asking before one is replaced.
+    void saveProjectAs();
+    /// "開く(&O)": empties the Score and the lyric list, then reads the chosen file into the bank
+    /// and the lyric boxes: all of it, or nothing when any of it fails.
+    void openProject();
+    /// "開く(&O)" with `path` already chosen, as for a song named on the command line: the same
+    /// emptying, the same all-or-nothing read and the same "読み込みエラー！".
+    void openProjectFile(const std::string& path);
+    /// "新規(&N)": the Score, the lyric list, the lyric boxes and the whole bank emptied.
+    void newProject();
+    /// "SMF出力": the bank as a Standard MIDI File; nothing at all when no phrase holds a syllable.
+    void exportSmf();
+
+private:
+    /// A save dialog's choice, kept only when no file of that name exists or the user agrees to
+    /// replace it.
+    std::optional<std::string> chooseFileToWrite(FileDialog dialog);
+    /// What both open commands do; `choosePath` runs inside the guard, where a dialog's failure
+    /// is reported like the file's.
+    void openProjectFrom(const std::function<std::optional<std::string>()>& choosePath);
+    void emptyScore();
+
+    CommandContext m;
+    Views m_views;
+};
+
+}  // namespace pomelux

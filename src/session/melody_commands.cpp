@@ -1,0 +1,13 @@
+#include "session/melody_commands.h"
+
+#include "melody/melody_generator.h"
+#include "session/command_guard.h"
+
+namespace pomelux {
+
+void MelodyCommands::generateMelody()
+{
+    m.guard.run([this] { pomelux::generateMelody(m_views.melody, m_views.slotControls, m_views.random, m_views.clock); });
+}
+
+}  // namespace pomelux

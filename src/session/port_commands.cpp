@@ -1,0 +1,165 @@
+#include "session/port_commands.h"
+
+#include "midi/midi_link.h"
+#include "midi/midi_out.h"
+#include "session/command_guard.h"
+#include "session/loop_runner.h"
+#include "sound/sound_bars.h"
+#include "sound/sound_controls.h"
+#include "state/main_state.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace pomelux {
+
+namespace {
+
+constexpr std::string_view kConnectionLost = "MIDIポートとの接続が切れました";
+constexpr std::string_view kDeviceName = "NSX-39";
+
+}  // namespace
+
+void PortCommands::start()
+{
+    listPorts();
+    chooseNewDevice({});
+}
+
+void PortCommands::listPorts()
+{
+    showPorts(m.link.out().portNames());
+    noticeLostConnection();
+}
+
+void PortCommands::showPorts(std::vector<std::string> names)
+{
+    m_deviceNames = names;
+    names.emplace_back(kVirtualPortItem);
+    m_views.ports.setPortNames(names);
+    showChoice();
+}
+
+std::optional<int> PortCommands::itemOf(const std::string& name) const
+{
+    if (name == kVirtualPortItem)
+        return static_cast<int>(m_deviceNames.size());
+    const auto found = std::ranges::find(m_deviceNames, name);
+    if (found == m_deviceNames.end())
+        return std::nullopt;
+    return static_cast<int>(found - m_deviceNames.begin());
+}
+
+// The choice is a name: the list may have moved under it, or lost it for a while.
+void PortCommands::showChoice()
+{
+    if (!m_chosenPort)
+        return;
+    const std::optional<int> item = itemOf(*m_chosenPort);
+    if (item) {
+        m_views.ports.selectPort(*item);
+        m.state.SelectedPort = deviceOfItem(*item);
+    } else {
+        m_views.ports.showMissingChoice(*m_chosenPort);
+    }
+}
+
+int PortCommands::deviceOfItem(int item) const
+{
+    constexpr int kVirtualPort = -1;
+    return item == static_cast<int>(m_deviceNames.size()) ? kVirtualPort : item;
+}
+
+void PortCommands::noticeLostConnection()
+{
+    if (!m_connected || !m.link.out().connectionLost())
+        return;
+    disconnectPort();
+    const std::string name = m_chosenPort.value_or("the MIDI port");
+    m.guard.report(std::runtime_error(name + ": the connection has gone"), kConnectionLost);
+}
+
+void PortCommands::chooseNewDevice(const std::vector<std::string>& before)
+{
+    if (m_connected)
+        return;
+    for (std::size_t k = 0; k < m_deviceNames.size(); ++k) {
+        const std::string& name = m_deviceNames[k];
+        if (name.find(kDeviceName) != std::string::npos && std::ranges::find(before, name) == before.end()) {
+            choosePort(static_cast<int>(k));
+            m_views.ports.selectPort(static_cast<int>(k));
+            return;
+        }
+    }
+}
+
+bool PortCommands::pollPorts()
+{
+    if (m.loops.running() || m.guard.commandRunning())
+        return false;
+    bool changed = false;
+    m.guard.run([this, &changed] {
+        std::vector<std::string> names = m.link.out().portNames();
+        if (names != m_deviceNames) {
+            const std::vector<std::string> before = m_deviceNames;
+            showPorts(std::move(names));
+            chooseNewDevice(before);
+            changed = true;
+        }
+        noticeLostConnection();
+    });
+    return changed;
+}
+
+void PortCommands::choosePort(int index)
+{
+    // No item selected is the list's own way of asking for the virtual port.
+    const bool listed = index >= 0 && index <= static_cast<int>(m_deviceNames.size());
+    const int item = listed ? index : static_cast<int>(m_deviceNames.size());
+    m_chosenPort = item == static_cast<int>(m_deviceNames.size()) ? std::string(kVirtualPortItem)
+                                                                  : m_deviceNames[static_cast<std::size_t>(item)];
+    m.state.SelectedPort = deviceOfItem(item);
+}
+
+void PortCommands::connectPort()
+{
+    m.guard.run([this] {
+        // Without a choice, the first port of the list as it is shown now.
+        if (!m_chosenPort) {
+            choosePort(0);
+            m_views.ports.selectPort(0);
+        }
+        const std::optional<int> item = itemOf(*m_chosenPort);
+        if (!item) {
+            // Refused before anything is closed: the program stays as it was.
+            reportConnectFailure({.cause = *m_chosenPort + ": not among the ports now"});
+            return;
+        }
+        m.state.SelectedPort = deviceOfItem(*item);
+        m_connected = m.link.connect(m.state.SelectedPort);
+        if (!m_connected) {
+            reportConnectFailure(m.link.out().openFailure().value_or(OpenFailure{.cause = *m_chosenPort}));
+            return;
+        }
+        for (const BarReset& reset : kConnectResets)
+            m_views.sound.setPosition(reset.bar, reset.position);
+    });
+}
+
+void PortCommands::reportConnectFailure(const OpenFailure& failure)
+{
+    m.guard.report(std::runtime_error(failure.cause), failure.text);
+}
+
+void PortCommands::disconnectPort()
+{
+    m_connected = false;
+    m.link.disconnect();
+}
+
+void PortCommands::refreshPorts()
+{
+    m.guard.run([this] { listPorts(); });
+}
+
+}  // namespace pomelux
