@@ -2,7 +2,13 @@
 #include "files/smf_writer.h"
 #include "score/kana_table.h"
 #include "support/project_lines.h"
-#include "support/session_fixture.h"
+#include "session/bank_commands.h"
+#include "session/file_commands.h"
+#include "session/score_commands.h"
+#include "support/command_fixture.h"
+#include "support/fake_files.h"
+#include "support/fake_kana_controls.h"
+#include "support/fake_slot_controls.h"
 
 #include <gmock/gmock.h>
 
@@ -16,16 +22,28 @@ using Names = std::vector<std::string>;
 
 const Bytes kEarlierFile{'o', 'l', 'd'};
 
-class FileCommands : public SessionTest {
+/// The file commands with the Score's and the bank's, which fill what they save.
+class FileCommandsTest : public CommandFakes {
 protected:
+    FakeFileChooser fileChooser;
+    FakeFileStore fileStore;
+    FakePhraseControls phrases;
+    FakeKanaControls kana;
+    FakeSlotControls slotControls;
+    FileCommands files{context, {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana}};
+    ScoreCommands score{context, {.kana = kana}};
+    BankCommands bankCommands{context, {.phrases = phrases, .slotControls = slotControls, .kana = kana}};
+
+    void SetUp() override { score.start(); }
+
     /// Phrase k holds the syllables of the kana buttons, registered from the Score.
     void registerKana(int k, std::initializer_list<int> kanaButtons)
     {
-        session.score().clearScore();
+        score.clearScore();
         for (int button : kanaButtons)
-            session.score().pressKana(*kanaByButton(button));
+            score.pressKana(*kanaByButton(button));
         phrases.selected = k;
-        session.phrases().registerPhrase();
+        bankCommands.registerPhrase();
     }
 
     /// Two phrases registered, one syllable in the Score, the lyric list filled.
@@ -35,9 +53,9 @@ protected:
         registerKana(10, {1, 46});   // あ ん
         slotControls.setPhraseGap(40);
         registerKana(3, {47});       // きゃ, PhraseGap 40
-        session.score().clearScore();
-        session.score().pressKana(*kanaByButton(2));
-        session.phrases().refreshLyricList();
+        score.clearScore();
+        score.pressKana(*kanaByButton(2));
+        bankCommands.refreshLyricList();
         phrases.selected = 5;
         slotControls.changes.clear();
         fileChooser.asked.clear();
@@ -46,7 +64,7 @@ protected:
 
 struct WriteCommand {
     const char* name;
-    void (pomelux::FileCommands::*run)();
+    void (FileCommands::*run)();
     const char* dialog;
     Bytes (*content)(const PhraseBank&);
     const char* failureText;
@@ -54,11 +72,11 @@ struct WriteCommand {
 
 const WriteCommand kWriteCommands[] = {
     // command        run                      dialog         content            failure
-    {"save", &pomelux::FileCommands::saveProjectAs, "SaveDialog1", writeProjectFile, "書き込みエラー！"},
-    {"SMF", &pomelux::FileCommands::exportSmf, "SaveDialog2", writeSmf, "エラー！"},
+    {"save", &FileCommands::saveProjectAs, "SaveDialog1", writeProjectFile, "書き込みエラー！"},
+    {"SMF", &FileCommands::exportSmf, "SaveDialog2", writeSmf, "エラー！"},
 };
 
-TEST_F(FileCommands, SaveAndExportAskBeforeReplacingAFileAndOnlyThen)
+TEST_F(FileCommandsTest, SaveAndExportAskBeforeReplacingAFileAndOnlyThen)
 {
     fillEverything();
     const struct {
@@ -81,14 +99,14 @@ TEST_F(FileCommands, SaveAndExportAskBeforeReplacingAFileAndOnlyThen)
             fileChooser.asked.clear();
             fileChooser.chosen = c.chosen;
             fileChooser.answer = c.answer;
-            (session.files().*command.run)();
+            (files.*command.run)();
 
             Names asked = c.asked;
             asked.front() = command.dialog;
             EXPECT_EQ(fileChooser.asked, asked);
             const std::string target = c.chosen.value_or("earlier");
             if (c.written) {
-                EXPECT_EQ(fileStore.files.at(target), command.content(session.bank()));
+                EXPECT_EQ(fileStore.files.at(target), command.content(bank));
             } else {
                 EXPECT_EQ(fileStore.files.size(), 1u);
                 EXPECT_EQ(fileStore.files.at("earlier"), kEarlierFile);
@@ -98,59 +116,59 @@ TEST_F(FileCommands, SaveAndExportAskBeforeReplacingAFileAndOnlyThen)
     EXPECT_TRUE(errors.reported.empty());
 }
 
-TEST_F(FileCommands, AFailedWriteShowsItsCommandsTextAndChangesNothing)
+TEST_F(FileCommandsTest, AFailedWriteShowsItsCommandsTextAndChangesNothing)
 {
     fillEverything();
-    const PhraseBank before = session.bank();
+    const PhraseBank before = bank;
     fileStore.failWrites = true;
     fileChooser.chosen = "earlier";
     for (const WriteCommand& command : kWriteCommands) {
         fileStore.files = {{"earlier", kEarlierFile}};
         errors.texts.clear();
-        (session.files().*command.run)();
+        (files.*command.run)();
         EXPECT_THAT(errors.texts, ElementsAre(command.failureText)) << command.name;
         EXPECT_EQ(fileStore.files.at("earlier"), kEarlierFile);
-        EXPECT_EQ(bankDifference(session.bank(), before), "");
+        EXPECT_EQ(bankDifference(bank, before), "");
     }
 
     fileStore.failWrites = false;
     errors.texts.clear();
-    session.bank().entry(2)[0].Kana = "한";  // no such character in code page 932
-    session.files().saveProjectAs();
+    bank.entry(2)[0].Kana = "한";  // no such character in code page 932
+    files.saveProjectAs();
     EXPECT_THAT(errors.texts, ElementsAre("書き込みエラー！"));
     EXPECT_EQ(fileStore.files.at("earlier"), kEarlierFile);
 }
 
-TEST_F(FileCommands, OpenEmptiesTheScoreAndTheLyricListBeforeItsDialogAlsoWhenCancelled)
+TEST_F(FileCommandsTest, OpenEmptiesTheScoreAndTheLyricListBeforeItsDialogAlsoWhenCancelled)
 {
     fillEverything();
-    const PhraseBank before = session.bank();
+    const PhraseBank before = bank;
     const auto boxes = phrases.boxes;
     std::string displayAtDialog = "not asked", listAtDialog;
     int countAtDialog = -1;
     fileChooser.whileOpen = [&] {
         displayAtDialog = kana.display;
         listAtDialog = phrases.list;
-        countAtDialog = session.state().score.count();
+        countAtDialog = state.score.count();
     };
-    session.files().openProject();
+    files.openProject();
 
     EXPECT_THAT(fileChooser.asked, ElementsAre("OpenDialog1"));
     EXPECT_EQ(displayAtDialog, "");
     EXPECT_EQ(listAtDialog, "");
     EXPECT_EQ(countAtDialog, 0);
-    EXPECT_EQ(session.state().score.slot(1).ScoreText, "");
-    EXPECT_EQ(session.state().score.slot(1).PhonemeCode, 0);
+    EXPECT_EQ(state.score.slot(1).ScoreText, "");
+    EXPECT_EQ(state.score.slot(1).PhonemeCode, 0);
     EXPECT_EQ(phrases.boxes, boxes);
-    EXPECT_EQ(bankDifference(session.bank(), before), "");
+    EXPECT_EQ(bankDifference(bank, before), "");
     EXPECT_TRUE(slotControls.changes.empty()) << "the slot controls keep their positions";
     EXPECT_TRUE(errors.reported.empty());
 }
 
-TEST_F(FileCommands, OpenReplacesTheBankAndEveryLyricBoxAndLeavesTheRest)
+TEST_F(FileCommandsTest, OpenReplacesTheBankAndEveryLyricBoxAndLeavesTheRest)
 {
     fillEverything();
-    session.bank().entry(10)[PhraseBank::kPhraseGapRecord].Gap = 66;
+    bank.entry(10)[PhraseBank::kPhraseGapRecord].Gap = 66;
     ProjectLines lines;
     lines.at(2, Field::SyllableCount) = "2";
     lines.at(2, Field::Kana, 0) = "\x82\xA9";  // か
@@ -160,29 +178,29 @@ TEST_F(FileCommands, OpenReplacesTheBankAndEveryLyricBoxAndLeavesTheRest)
     lines.at(2, Field::PitchStep, 1) = "12";
     fileStore.files["song.kns"] = lines.bytes();
     fileChooser.chosen = "song.kns";
-    session.files().openProject();
+    files.openProject();
 
     EXPECT_TRUE(errors.reported.empty());
     EXPECT_EQ(phrases.boxes[1], "かヴ");
     for (int k : {1, 3, 10})
         EXPECT_EQ(phrases.boxes[static_cast<std::size_t>(k - 1)], "") << "phrase " << k << " was replaced too";
-    const PhraseEntry& two = session.bank().entry(2);
-    EXPECT_EQ(session.bank().syllableCount(2), 2);
+    const PhraseEntry& two = bank.entry(2);
+    EXPECT_EQ(bank.syllableCount(2), 2);
     EXPECT_EQ(two[1].PhonemeCode, 44);
     EXPECT_EQ(two[1].PitchStep, 12);
-    EXPECT_EQ(session.bank().syllableCount(1), 0);
-    EXPECT_EQ(session.bank().phraseGap(3), 0);
-    EXPECT_EQ(session.bank().phraseGap(10), 66) << "phrase 10's PhraseGap is not in the file";
+    EXPECT_EQ(bank.syllableCount(1), 0);
+    EXPECT_EQ(bank.phraseGap(3), 0);
+    EXPECT_EQ(bank.phraseGap(10), 66) << "phrase 10's PhraseGap is not in the file";
     EXPECT_EQ(phrases.list, "") << "the list shows the new lyrics only once refreshed";
     EXPECT_EQ(phrases.selected, 5);
-    EXPECT_EQ(session.state().score.count(), 0);
+    EXPECT_EQ(state.score.count(), 0);
     EXPECT_TRUE(slotControls.changes.empty());
 }
 
-TEST_F(FileCommands, AFailedOpenLeavesTheBankAndTheLyricBoxesAsTheyWere)
+TEST_F(FileCommandsTest, AFailedOpenLeavesTheBankAndTheLyricBoxesAsTheyWere)
 {
     fillEverything();
-    const PhraseBank before = session.bank();
+    const PhraseBank before = bank;
     const auto boxes = phrases.boxes;
     ProjectLines truncated;
     truncated.at(1, Field::SyllableCount) = "3";
@@ -207,16 +225,16 @@ TEST_F(FileCommands, AFailedOpenLeavesTheBankAndTheLyricBoxesAsTheyWere)
         if (file)
             fileStore.files["song.kns"] = *file;
         errors.texts.clear();
-        session.files().openProject();
+        files.openProject();
         EXPECT_THAT(errors.texts, ElementsAre("読み込みエラー！"));
-        EXPECT_EQ(bankDifference(session.bank(), before), "");
+        EXPECT_EQ(bankDifference(bank, before), "");
         EXPECT_EQ(phrases.boxes, boxes);
-        EXPECT_EQ(session.state().score.count(), 0);
+        EXPECT_EQ(state.score.count(), 0);
         EXPECT_EQ(phrases.list, "");
     }
 }
 
-TEST_F(FileCommands, OpeningANamedFileAsksNothingAndLoadsAsOpenDoes)
+TEST_F(FileCommandsTest, OpeningANamedFileAsksNothingAndLoadsAsOpenDoes)
 {
     fillEverything();
     ProjectLines lines;
@@ -225,23 +243,23 @@ TEST_F(FileCommands, OpeningANamedFileAsksNothingAndLoadsAsOpenDoes)
     lines.at(4, Field::PhonemeCode, 0) = "0";
     lines.at(4, Field::PitchStep, 0) = "30";
     fileStore.files["/songs/song.kns"] = lines.bytes();
-    session.files().openProjectFile("/songs/song.kns");
+    files.openProjectFile("/songs/song.kns");
 
     EXPECT_TRUE(fileChooser.asked.empty());
     EXPECT_TRUE(errors.reported.empty());
     EXPECT_EQ(phrases.boxes[3], "あ");
     EXPECT_EQ(phrases.boxes[0], "");
-    EXPECT_EQ(session.bank().syllableCount(4), 1);
-    EXPECT_EQ(session.bank().entry(4)[0].PitchStep, 30);
-    EXPECT_EQ(session.bank().syllableCount(1), 0);
-    EXPECT_EQ(session.state().score.count(), 0);
+    EXPECT_EQ(bank.syllableCount(4), 1);
+    EXPECT_EQ(bank.entry(4)[0].PitchStep, 30);
+    EXPECT_EQ(bank.syllableCount(1), 0);
+    EXPECT_EQ(state.score.count(), 0);
     EXPECT_EQ(phrases.list, "");
 }
 
-TEST_F(FileCommands, ARefusedNamedFileShowsReadErrorAndChangesNoPhrase)
+TEST_F(FileCommandsTest, ARefusedNamedFileShowsReadErrorAndChangesNoPhrase)
 {
     fillEverything();
-    const PhraseBank before = session.bank();
+    const PhraseBank before = bank;
     const auto boxes = phrases.boxes;
     ProjectLines highCode;
     highCode.at(2, Field::PhonemeCode, 0) = "128";
@@ -250,51 +268,51 @@ TEST_F(FileCommands, ARefusedNamedFileShowsReadErrorAndChangesNoPhrase)
     for (const char* path : {"high.kns", "large.kns", "missing.kns"}) {
         SCOPED_TRACE(path);
         errors.texts.clear();
-        session.files().openProjectFile(path);
+        files.openProjectFile(path);
         EXPECT_THAT(errors.texts, ElementsAre("読み込みエラー！"));
-        EXPECT_EQ(bankDifference(session.bank(), before), "");
+        EXPECT_EQ(bankDifference(bank, before), "");
         EXPECT_EQ(phrases.boxes, boxes);
-        EXPECT_EQ(session.state().score.count(), 0);
+        EXPECT_EQ(state.score.count(), 0);
     }
     EXPECT_TRUE(fileChooser.asked.empty());
 }
 
-TEST_F(FileCommands, NewEmptiesTheScoreTheLyricsAndTheWholeBankWithoutAQuestion)
+TEST_F(FileCommandsTest, NewEmptiesTheScoreTheLyricsAndTheWholeBankWithoutAQuestion)
 {
     fillEverything();
-    session.bank().entry(10)[PhraseBank::kPhraseGapRecord].Gap = 66;
-    session.files().newProject();
+    bank.entry(10)[PhraseBank::kPhraseGapRecord].Gap = 66;
+    files.newProject();
 
     EXPECT_TRUE(fileChooser.asked.empty());
     EXPECT_EQ(kana.display, "");
     EXPECT_EQ(phrases.list, "");
     EXPECT_EQ(phrases.boxes, (std::array<std::string, 10>{}));
-    EXPECT_EQ(session.state().score.count(), 0);
-    EXPECT_EQ(session.state().score.slot(1).ScoreText, "");
-    EXPECT_EQ(session.state().score.slot(1).PhonemeCode, 0);
-    EXPECT_EQ(bankDifference(session.bank(), PhraseBank{}), "") << "pitch, length and gap 0, phrase 10's PhraseGap too";
+    EXPECT_EQ(state.score.count(), 0);
+    EXPECT_EQ(state.score.slot(1).ScoreText, "");
+    EXPECT_EQ(state.score.slot(1).PhonemeCode, 0);
+    EXPECT_EQ(bankDifference(bank, PhraseBank{}), "") << "pitch, length and gap 0, phrase 10's PhraseGap too";
     EXPECT_TRUE(slotControls.changes.empty());
     EXPECT_EQ(phrases.selected, 5);
 }
 
-TEST_F(FileCommands, ExportOfABankWithoutSyllablesShowsNoDialog)
+TEST_F(FileCommandsTest, ExportOfABankWithoutSyllablesShowsNoDialog)
 {
     registerKana(4, {});
-    session.bank().entry(4)[PhraseBank::kPhraseGapRecord].Gap = 20;
+    bank.entry(4)[PhraseBank::kPhraseGapRecord].Gap = 20;
     fileChooser.chosen = "song.mid";
-    session.files().exportSmf();
+    files.exportSmf();
     EXPECT_TRUE(fileChooser.asked.empty());
     EXPECT_TRUE(fileStore.files.empty());
     EXPECT_TRUE(errors.reported.empty());
 }
 
-TEST_F(FileCommands, ExportWritesTheBankAsItWasBeforeTheDialogOpened)
+TEST_F(FileCommandsTest, ExportWritesTheBankAsItWasBeforeTheDialogOpened)
 {
     registerKana(1, {6, 11});
-    const Bytes expected = writeSmf(session.bank());
-    fileChooser.whileOpen = [this] { session.phrases().erasePhrase(1); };
+    const Bytes expected = writeSmf(bank);
+    fileChooser.whileOpen = [this] { bankCommands.erasePhrase(1); };
     fileChooser.chosen = "song.mid";
-    session.files().exportSmf();
+    files.exportSmf();
     EXPECT_EQ(fileStore.files.at("song.mid"), expected);
 }
 

@@ -1,5 +1,8 @@
 #include "midi/lyric_message.h"
-#include "support/session_fixture.h"
+#include "session/port_commands.h"
+#include "session/sound_commands.h"
+#include "support/command_fixture.h"
+#include "support/fake_sound_controls.h"
 
 #include <gmock/gmock.h>
 
@@ -39,20 +42,28 @@ Messages operator+(Messages a, const Messages& b)
     return a;
 }
 
-/// A session connected to the first port at time 100, its connect's own messages forgotten.
-class SoundSessionTest : public SessionTest {
+/// The sound commands, with each bar's change wired to its command as the window wires it, and
+/// the port commands' connect, which moves the bars: connected to the first port at time 100,
+/// the connect's own messages forgotten.
+class SoundCommandsTest : public CommandFakes {
 protected:
     void SetUp() override
     {
-        SessionTest::SetUp();
-        session.ports().connectPort();
+        sound.onChange = [this](SoundBar bar) { commands.changeSoundBar(bar); };
+        portCommands.start();
+        portCommands.connectPort();
         midi.messages.clear();
     }
+
+    FakeSoundControls sound;
+    FakePortControls portList;
+    SoundCommands commands{context, {.sound = sound}};
+    PortCommands portCommands{context, {.ports = portList, .sound = sound}};
 
     std::string shown(SoundBar bar) const { return sound.shown.at(bar); }
 };
 
-TEST_F(SoundSessionTest, ChoosingANamedEffectFillsTheFieldsAndApplySendsThatType)
+TEST_F(SoundCommandsTest, ChoosingANamedEffectFillsTheFieldsAndApplySendsThatType)
 {
     const struct {
         int index;
@@ -68,14 +79,14 @@ TEST_F(SoundSessionTest, ChoosingANamedEffectFillsTheFieldsAndApplySendsThatType
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         midi.messages.clear();
-        session.sound().chooseVariation(c.index);
+        commands.chooseVariation(c.index);
         EXPECT_EQ(sound.msb, c.msb);
         EXPECT_EQ(sound.lsb, c.lsb);
         EXPECT_TRUE(midi.messages.empty()) << "choosing sends nothing";
 
         // The amount bar already stands at 127: it sends nothing of its own.
         const double t = pacer.now();
-        session.sound().applyVariation();
+        commands.applyVariation();
         EXPECT_EQ(midi.messages, (Messages{{t, "B0 5E 7F"},
                                            {t, c.typeMessage},
                                            {t + 100, "F0 43 10 4C 02 01 5A 01 7F F7"},
@@ -86,18 +97,18 @@ TEST_F(SoundSessionTest, ChoosingANamedEffectFillsTheFieldsAndApplySendsThatType
     EXPECT_TRUE(errors.reported.empty());
 }
 
-TEST_F(SoundSessionTest, BlankItemsAndTypedTextsLeaveTheFieldsAlone)
+TEST_F(SoundCommandsTest, BlankItemsAndTypedTextsLeaveTheFieldsAlone)
 {
-    session.sound().chooseVariation(27);
+    commands.chooseVariation(27);
     for (int index : {81, 82, -1}) {
-        session.sound().chooseVariation(index);
+        commands.chooseVariation(index);
         EXPECT_EQ(sound.msb, "107") << index;
         EXPECT_EQ(sound.lsb, "0") << index;
     }
     EXPECT_TRUE(midi.messages.empty());
 }
 
-TEST_F(SoundSessionTest, ApplyWithTheAmountBarElsewhereSendsTheBarsOwnLevelsBeforeTheLastTwo)
+TEST_F(SoundCommandsTest, ApplyWithTheAmountBarElsewhereSendsTheBarsOwnLevelsBeforeTheLastTwo)
 {
     sound.setPosition(SoundBar::EffectAmount, 40);
     EXPECT_EQ(midi.messages, onThreeChannels(100, "B0 5E 28"));
@@ -105,7 +116,7 @@ TEST_F(SoundSessionTest, ApplyWithTheAmountBarElsewhereSendsTheBarsOwnLevelsBefo
     midi.messages.clear();
 
     sound.setVariationTexts("1", "0");
-    session.sound().applyVariation();
+    commands.applyVariation();
     EXPECT_EQ(midi.messages, (Messages{{100, "B0 5E 7F"},
                                        {100, "F0 43 10 4C 02 01 40 01 00 F7"},
                                        {200, "F0 43 10 4C 02 01 5A 01 7F F7"}} +
@@ -116,7 +127,7 @@ TEST_F(SoundSessionTest, ApplyWithTheAmountBarElsewhereSendsTheBarsOwnLevelsBefo
 
 // A number outside 0..127 would put a byte of 80..FF into the system exclusive message, which
 // ends it early on the receiver: it is refused like a text that is not an integer.
-TEST_F(SoundSessionTest, ApplyWithAFieldThatIsNotADataByteFailsAfterTheFirstLevel)
+TEST_F(SoundCommandsTest, ApplyWithAFieldThatIsNotADataByteFailsAfterTheFirstLevel)
 {
     sound.setPosition(SoundBar::EffectAmount, 40);
     const std::pair<const char*, const char*> cases[] = {
@@ -128,18 +139,18 @@ TEST_F(SoundSessionTest, ApplyWithAFieldThatIsNotADataByteFailsAfterTheFirstLeve
         errors.reported.clear();
         sound.setVariationTexts(msb, lsb);
         const double t = pacer.now();
-        session.sound().applyVariation();
+        commands.applyVariation();
         EXPECT_EQ(midi.messages, (Messages{{t, "B0 5E 7F"}}));
         EXPECT_EQ(errors.reported.size(), 1u);
         EXPECT_EQ(sound.position(SoundBar::EffectAmount), 40);
         EXPECT_EQ(shown(SoundBar::EffectAmount), "40");
     }
     sound.setVariationTexts("127", "127");
-    session.sound().applyVariation();
+    commands.applyVariation();
     EXPECT_EQ(midi.messages.at(2).bytes, "F0 43 10 4C 02 01 40 7F 7F F7") << "the largest data byte goes out";
 }
 
-TEST_F(SoundSessionTest, EachEffectBarSendsItsMessageOnThreeChannelsThenShowsItsPosition)
+TEST_F(SoundCommandsTest, EachEffectBarSendsItsMessageOnThreeChannelsThenShowsItsPosition)
 {
     const struct {
         SoundBar bar;
@@ -163,7 +174,7 @@ TEST_F(SoundSessionTest, EachEffectBarSendsItsMessageOnThreeChannelsThenShowsIts
     }
 }
 
-TEST_F(SoundSessionTest, RateToOneSendsTheNineMessagesInChannelOrder)
+TEST_F(SoundCommandsTest, RateToOneSendsTheNineMessagesInChannelOrder)
 {
     sound.setPosition(SoundBar::VibratoRate, 0);  // clamps to the bar's minimum, 1
     EXPECT_THAT(midi.sent(), ElementsAre("B0 63 70", "B0 62 04", "B0 06 01", "B1 63 70", "B1 62 04", "B1 06 01",
@@ -171,7 +182,7 @@ TEST_F(SoundSessionTest, RateToOneSendsTheNineMessagesInChannelOrder)
     EXPECT_EQ(shown(SoundBar::VibratoRate), "1");
 }
 
-TEST_F(SoundSessionTest, VolumeIsTheBarsDistanceFromTheBottomAndShowsNothing)
+TEST_F(SoundCommandsTest, VolumeIsTheBarsDistanceFromTheBottomAndShowsNothing)
 {
     const std::pair<int, const char*> cases[] = {{0, "B0 07 7F"}, {127, "B0 07 00"}, {30, "B0 07 61"}};
     for (auto [position, message] : cases) {
@@ -182,7 +193,7 @@ TEST_F(SoundSessionTest, VolumeIsTheBarsDistanceFromTheBottomAndShowsNothing)
     EXPECT_FALSE(sound.shown.contains(SoundBar::Volume));
 }
 
-TEST_F(SoundSessionTest, MovingTheNumberBarZeroesTheValueForTheOldControllerThenShowsTheNewNumber)
+TEST_F(SoundCommandsTest, MovingTheNumberBarZeroesTheValueForTheOldControllerThenShowsTheNewNumber)
 {
     sound.typeControllerNumber("7");
     sound.setPosition(SoundBar::ControllerValue, 100);
@@ -205,7 +216,7 @@ TEST_F(SoundSessionTest, MovingTheNumberBarZeroesTheValueForTheOldControllerThen
 
 // A number of 128 or more would make the message's first data byte a status byte (or spill into
 // the second through the packing): it is refused like a text that is not an integer.
-TEST_F(SoundSessionTest, AControllerNumberThatIsNotADataByteFailsBeforeAnyMessage)
+TEST_F(SoundCommandsTest, AControllerNumberThatIsNotADataByteFailsBeforeAnyMessage)
 {
     for (const char* typed : {"", "x", "7a", "128", "255", "300", "-1"}) {
         SCOPED_TRACE(typed);
@@ -223,13 +234,13 @@ TEST_F(SoundSessionTest, AControllerNumberThatIsNotADataByteFailsBeforeAnyMessag
     EXPECT_EQ(midi.messages, onThreeChannels(100, "B0 7F 00"));
 }
 
-TEST_F(SoundSessionTest, EqTypesAndSystemMessagesEachWait100ms)
+TEST_F(SoundCommandsTest, EqTypesAndSystemMessagesEachWait100ms)
 {
-    session.sound().chooseEqType(EqType::Jazz);
-    session.sound().chooseEqType(EqType::Flat);
-    session.sound().sendSystemMessage(SystemMessage::GmOn);
-    session.sound().sendSystemMessage(SystemMessage::GmOff);
-    session.sound().sendSystemMessage(SystemMessage::XgOn);
+    commands.chooseEqType(EqType::Jazz);
+    commands.chooseEqType(EqType::Flat);
+    commands.sendSystemMessage(SystemMessage::GmOn);
+    commands.sendSystemMessage(SystemMessage::GmOff);
+    commands.sendSystemMessage(SystemMessage::XgOn);
     EXPECT_EQ(midi.messages, (Messages{{100, "F0 43 10 4C 02 40 00 01 F7"},
                                        {200, "F0 43 10 4C 02 40 00 00 F7"},
                                        {300, "F0 7E 7F 09 01 F7"},
@@ -238,18 +249,18 @@ TEST_F(SoundSessionTest, EqTypesAndSystemMessagesEachWait100ms)
     EXPECT_EQ(pacer.now(), 600);
 }
 
-TEST_F(SoundSessionTest, TheResetsAreBuiltInTheSharedBufferAndLeaveItsLaterBytes)
+TEST_F(SoundCommandsTest, TheResetsAreBuiltInTheSharedBufferAndLeaveItsLaterBytes)
 {
-    session.link().writeLyric(0x05);
-    session.sound().sendSystemMessage(SystemMessage::GmOn);
-    const auto buffer = session.link().sysExBuffer();
+    link.writeLyric(0x05);
+    commands.sendSystemMessage(SystemMessage::GmOn);
+    const auto buffer = link.sysExBuffer();
     EXPECT_EQ(hexBytes({buffer.begin(), buffer.begin() + kLyricMessageLength}), "F0 7E 7F 09 01 F7 00 05 F7");
-    session.sound().chooseEqType(EqType::Rock);
+    commands.chooseEqType(EqType::Rock);
     EXPECT_EQ(buffer[0], 0xF0);
     EXPECT_EQ(buffer[4], 0x01) << "the EQ type is built in a buffer of its own";
 }
 
-TEST_F(SoundSessionTest, ConnectMovesTheEffectBarsBackInOrderAndEachMovedBarSendsOnThreeChannels)
+TEST_F(SoundCommandsTest, ConnectMovesTheEffectBarsBackInOrderAndEachMovedBarSendsOnThreeChannels)
 {
     sound.setPosition(SoundBar::Reverb, 10);
     sound.setPosition(SoundBar::Chorus, 20);
@@ -261,7 +272,7 @@ TEST_F(SoundSessionTest, ConnectMovesTheEffectBarsBackInOrderAndEachMovedBarSend
     sound.setPosition(SoundBar::ControllerValue, 50);
     midi.messages.clear();
 
-    session.ports().connectPort();
+    portCommands.connectPort();
     const double t = pacer.now();
     EXPECT_EQ(t, 200);
     EXPECT_EQ(midi.messages, (Messages{{t, "B0 5B 00"}, {t, "B0 5D 00"}, {t, "B0 01 00"}} +
@@ -280,7 +291,7 @@ TEST_F(SoundSessionTest, ConnectMovesTheEffectBarsBackInOrderAndEachMovedBarSend
     EXPECT_EQ(sound.position(SoundBar::ControllerValue), 50);
 }
 
-TEST_F(SoundSessionTest, ConnectSendsOnlyForTheBarsThatReallyMove)
+TEST_F(SoundCommandsTest, ConnectSendsOnlyForTheBarsThatReallyMove)
 {
     const struct {
         std::vector<std::pair<SoundBar, int>> moved;
@@ -296,7 +307,7 @@ TEST_F(SoundSessionTest, ConnectSendsOnlyForTheBarsThatReallyMove)
         for (auto [bar, position] : c.moved)
             sound.setPosition(bar, position);
         midi.messages.clear();
-        session.ports().connectPort();
+        portCommands.connectPort();
         Messages expected = Messages{{0, "B0 5B 00"}, {0, "B0 5D 00"}, {0, "B0 01 00"}} + c.extra;
         for (Message& message : expected)
             message.ms = pacer.now();
