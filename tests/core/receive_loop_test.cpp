@@ -327,7 +327,7 @@ TEST_F(ReceiveLoopTest, AStrikeWhileRingingCutsTheRingingNoteNotTheNewOne)
     EXPECT_EQ(count("80 48 7F"), 2) << "the first note's cut before it sounded, and its cut on the re-strike";
 }
 
-// A counter that has already passed the lowered bar would never meet it, and the note would ring on.
+// A counter already past the lowered bar would never meet it: the note would ring on for ever.
 TEST_F(ReceiveLoopTest, ABarLoweredBelowTheCountReleasesAtOnce)
 {
     receiveAt(1, "1");
