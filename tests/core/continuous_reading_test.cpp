@@ -201,6 +201,8 @@ public:
     void SerialNoteOff() override { throw std::runtime_error("write failed"); }
 };
 
+// All Notes Off on channels 1, 2 and 10 goes out before the failure is reported: a failure that
+// only reported would leave the note sounding on the module.
 TEST_F(ContinuousReadingTest, AFailureWhileANoteSoundsLeavesNoNoteOn)
 {
     store(1, {0x01});

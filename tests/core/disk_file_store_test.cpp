@@ -76,6 +76,7 @@ const SpecialTarget kSpecialTargets[] = {
     {"a link to a directory", Special::Directory, true, "通常のファイルではありません（フォルダー）"},
 };
 
+// A rename over whatever the name leads to would replace a device or a FIFO with the file.
 TEST_F(DiskFileStoreTest, AWriteOverAnythingButARegularFileIsRefusedAndLeavesItAsItWas)
 {
     for (const SpecialTarget& target : kSpecialTargets) {

@@ -195,7 +195,8 @@ TEST_F(KeyboardPianoTest, AutoRepeatedPressesAndReleasesAreIgnored)
     EXPECT_THAT(sentSinceLast(), ElementsAre("C0 00", "B0 7B 00", "B1 7B 00", "B9 7B 00"));
 }
 
-// Whatever changes while Z is held, its release ends the note Z started.
+// Whatever changes while Z is held, its release ends the note Z started: a note-off computed
+// afresh from the octave bar or the voice would go to another note and leave this one sounding.
 TEST_F(KeyboardPianoTest, TheReleaseEndsTheNoteThePressStarted)
 {
     const struct {

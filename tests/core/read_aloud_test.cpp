@@ -185,6 +185,9 @@ TEST_F(ReadAloudTest, AKanaPressBetweenSyllablesAppendsForTheNextPassOnly)
     EXPECT_EQ(state.score.count(), 3);
 }
 
+// A press at the point between a lyric and its note leaves the module on the pressed kana and the
+// note-on base on the preview note: without its lyric sent again, syllable 2 would sing ら at a
+// shifted pitch.
 TEST_F(ReadAloudTest, AKanaPressBeforeANoteDoesNotChangeWhatTheNoteSings)
 {
     enter({ka, sa});

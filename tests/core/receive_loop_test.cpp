@@ -327,6 +327,7 @@ TEST_F(ReceiveLoopTest, AStrikeWhileRingingCutsTheRingingNoteNotTheNewOne)
     EXPECT_EQ(count("80 48 7F"), 2) << "the first note's cut before it sounded, and its cut on the re-strike";
 }
 
+// A counter already past the lowered bar would never meet it: the note would ring on for ever.
 TEST_F(ReceiveLoopTest, ABarLoweredBelowTheCountReleasesAtOnce)
 {
     receiveAt(1, "1");
@@ -338,6 +339,8 @@ TEST_F(ReceiveLoopTest, ABarLoweredBelowTheCountReleasesAtOnce)
                                         allNotesOffAt(710)));
 }
 
+// Without the floor a pause of 0 kept a core busy and sent the program change thousands of times
+// a second.
 TEST_F(ReceiveLoopTest, WithThePollPauseAtZeroEveryPassStillWaitsAMillisecond)
 {
     receive.poll = 0;

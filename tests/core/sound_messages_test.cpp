@@ -117,6 +117,8 @@ TEST(SoundMessages, ShortMessagesGoToChannelsOneTwoAndTenNrpnTripletsChannelByCh
         << "the number is read afresh for each channel";
 }
 
+// A typed data byte of 80..FF would reach the module as a status byte, and inside a system
+// exclusive message would end it early.
 TEST(SoundMessages, DataBytesAreTypedIntegersOfZeroTo127)
 {
     const std::pair<const char*, int> accepted[] = {{"0", 0}, {"127", 127}, {" 16", 16}, {"+5", 5}, {"$7F", 127}, {"-0", 0}};

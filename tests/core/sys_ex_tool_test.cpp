@@ -68,6 +68,7 @@ TEST_F(SysExToolTest, SendWithTheInitialFieldsSendsTheTestPhraseCommandAndWaits)
     EXPECT_EQ(pacer.now(), 200);
 }
 
+// A byte from 80 up would end the system exclusive early on the module.
 TEST_F(SysExToolTest, SendReadsFieldsAsHexadecimalAndRefusesWhatIsNotASevenBitByte)
 {
     struct Case {

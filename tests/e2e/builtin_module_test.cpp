@@ -295,7 +295,9 @@ TEST_F(BuiltinModuleOnJack, AHungServerIsPassedOverAndTheConnectSaysThereIsNoOut
 // of the port list (every two seconds): the dead stream must never be touched again. A refresh,
 // a send, a connect (which closes first) and a disconnect then go on as after any failed open,
 // and a connect to a server that is back plays again. Round by round: at once or once the module
-// has heard of the loss, and with the server back before the connect or not.
+// has heard of the loss, and with the server back before the connect or not. FluidSynth's own
+// JACK driver closed such a client whatever had happened, and crashed here: hence a client of
+// our own.
 TEST_F(BuiltinModuleOnJack, TheServerKilledUnderTheStreamThenRefreshesConnectsAndDisconnectsEndQuietly)
 {
     const struct {

@@ -496,6 +496,8 @@ TEST_F(JackMidi, ListingsWhileConnectedOpenNoClientAndLeaveThePortDelivering)
     EXPECT_FALSE(out.connectionLost());
 }
 
+// Only the server's shutdown makes a port dead: when a listing that could not open a client did
+// too, a busy server's refusal silenced a live port.
 TEST_F(JackMidi, AListingWhileTheServerHangsLeavesTheOpenPortDelivering)
 {
     FrameRecorder recorder;
@@ -689,6 +691,9 @@ struct Outage {
 
 class JackServerGoes : public JackMidi, public ::testing::WithParamInterface<Outage> {};
 
+// libjack 1.9.21 crashes in jack_port_unregister, jack_deactivate and jack_client_close on a
+// client whose server has gone once the process has opened another client since, as a refresh
+// does: a dead port's client is never touched again, only kept until the program ends.
 TEST_P(JackServerGoes, RefreshThenQuitDoesNotCrash)
 {
     auto program = std::make_unique<Program>();

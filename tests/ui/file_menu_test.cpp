@@ -307,8 +307,9 @@ TEST_F(FileMenu, EveryWriteThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink)
 }
 
 
-// QSaveFile writes beside the target and renames over it only once every byte is on disk: a
-// full disk fails the commit, after the open went through.
+// A save writes beside the target and renames over it only once every byte is written and synced:
+// a full disk fails the write after the open went through. QSaveFile, buffered, lost that error
+// in its commit.
 TEST_F(FileMenu, ASaveOrExportThatFailsLeavesTheEarlierFileWhole)
 {
     registerTwoPhrases();

@@ -107,6 +107,8 @@ TEST_F(SysExToolDialogTest, ConvertsShowsAndSoundsTheNoteOn)
     EXPECT_EQ(text("Edit13"), "");
 }
 
+// A note started with 発声 must stop, and an output that allows one client must be free again
+// for the main window's connect.
 TEST_F(SysExToolDialogTest, EveryWayOfClosingResetsAndClosesThePort)
 {
     for (const auto& close : std::vector<std::function<void()>>{

@@ -265,7 +265,7 @@ TEST_F(PianoKeys, KeysTypedIntoATextFieldSendNothing)
 
 // The tool menu opened through its mnemonic takes the keys, and so does the menu bar once Escape
 // has closed the menu and left the bar highlighted; none is the piano's. A second Escape gives
-// the keys back to the button.
+// the keys back to the button. A window that played every key it saw sent a program change here.
 TEST_F(PianoKeys, AltTOpensTheToolMenuAndSendsNothing)
 {
     KeyCounter counter;
