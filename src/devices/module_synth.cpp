@@ -1,6 +1,7 @@
 #include "devices/module_synth.h"
 
 #include "midi/lyric_message.h"
+#include "midi/midi_vocabulary.h"
 #include "voice/singing_voice.h"
 
 #include <fluidsynth.h>
@@ -162,52 +163,52 @@ void ModuleSynth::renderSpan(float* left, float* right, std::size_t frames)
 
 void ModuleSynth::apply(std::span<const std::uint8_t> bytes)
 {
-    if (bytes[0] == 0xF0)
+    if (bytes[0] == kSysExStart)
         applySysEx(bytes);
-    else if (bytes[0] == 0xFF) {
+    else if (bytes[0] == kSystemReset) {
         fluid_synth_system_reset(m_fluid->synth);
         resetVoice();
-    } else if (bytes[0] >= 0x80 && bytes[0] < 0xF0)
+    } else if (isChannelStatus(bytes[0]))
         applyChannel(bytes);
 }
 
 void ModuleSynth::applyChannel(std::span<const std::uint8_t> bytes)
 {
-    const int status = bytes[0] & 0xF0, channel = bytes[0] & 0x0F;
-    const int data1 = bytes.size() > 1 ? bytes[1] & 0x7F : 0;
-    const int data2 = bytes.size() > 2 ? bytes[2] & 0x7F : 0;
+    const int status = statusKind(bytes[0]), channel = bytes[0] & kChannelMask;
+    const int data1 = bytes.size() > 1 ? bytes[1] & kDataMax : 0;
+    const int data2 = bytes.size() > 2 ? bytes[2] & kDataMax : 0;
     if (channel == kVoiceChannel && m_singing) {
         applyVoice(status, data1, data2);
         return;
     }
-    if (channel == kVoiceChannel && status == 0xB0)
+    if (channel == kVoiceChannel && status == kControlChange)
         keepVoiceControllers(data1, data2);  // for the voice, should it come
     fluid_synth_t* synth = m_fluid->synth;
     switch (status) {
-    case 0x80:
+    case kNoteOff:
         fluid_synth_noteoff(synth, channel, data1);
         break;
-    case 0x90:
+    case kNoteOn:
         if (data2 == 0)
             fluid_synth_noteoff(synth, channel, data1);
         else
             fluid_synth_noteon(synth, channel, data1, data2);
         break;
-    case 0xA0:
+    case kPolyPressure:
         fluid_synth_key_pressure(synth, channel, data1, data2);
         break;
-    case 0xB0:
+    case kControlChange:
         fluid_synth_cc(synth, channel, data1, data2);
         break;
-    case 0xC0:
+    case kProgramChange:
         // Without the voice, channel 1 keeps its stand-in whatever the program asks for.
         if (channel != kVoiceChannel)
             fluid_synth_program_change(synth, channel, data1);
         break;
-    case 0xD0:
+    case kChannelPressure:
         fluid_synth_channel_pressure(synth, channel, data1);
         break;
-    case 0xE0:
+    case kPitchBend:
         fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
         break;
     default:
@@ -217,26 +218,24 @@ void ModuleSynth::applyChannel(std::span<const std::uint8_t> bytes)
 
 void ModuleSynth::keepVoiceControllers(int number, int value)
 {
-    constexpr int kVolume = 7, kExpression = 11, kResetControllers = 121;
-    if (number == kVolume)
+    if (number == kVolumeController)
         m_volume = value;
-    else if (number == kExpression)
+    else if (number == kExpressionController)
         m_expression = value;
-    else if (number == kResetControllers)
+    else if (number == kResetAllControllers)
         m_expression = 127;
 }
 
 void ModuleSynth::applyVoice(int status, int data1, int data2)
 {
-    constexpr int kAllSoundOff = 120, kAllNotesOff = 123;
-    if (status == 0x90 && data2 > 0) {
+    if (status == kNoteOn && data2 > 0) {
         m_singing->noteOn(data1, data2);
         m_voiceNote = data1;
-    } else if ((status == 0x80 || status == 0x90) && data1 == m_voiceNote) {
+    } else if ((status == kNoteOff || status == kNoteOn) && data1 == m_voiceNote) {
         m_singing->noteOff(data1);  // the end of a note sung before leaves the one now sung
         m_voiceNote = kNoNote;
     }
-    else if (status == 0xB0) {
+    else if (status == kControlChange) {
         keepVoiceControllers(data1, data2);
         if (data1 == kAllSoundOff || data1 >= kAllNotesOff) {
             m_singing->release();  // the channel mode messages from 123 up all end the notes
@@ -253,7 +252,7 @@ void ModuleSynth::applySysEx(std::span<const std::uint8_t> bytes)
             m_singing->selectSyllable(m_syllable);
         return;
     }
-    if (bytes.size() < 3 || bytes.back() != 0xF7)
+    if (bytes.size() < 3 || bytes.back() != kSysExEnd)
         return;
     const auto payload = bytes.subspan(1, bytes.size() - 2);
     int handled = 0;

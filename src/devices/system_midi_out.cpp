@@ -96,9 +96,9 @@ void SystemMidiOut::reset()
     if (!m_open)
         return;
     for (int channel = 1; channel <= 16; ++channel) {
-        const auto status = static_cast<std::uint8_t>(0xB0 + channel - 1);
-        m_open->send(std::array<std::uint8_t, 3>{status, 0x78, 0x00});  // All Sound Off
-        m_open->send(std::array<std::uint8_t, 3>{status, 0x7B, 0x00});  // All Notes Off
+        const std::uint8_t status = channelStatus(kControlChange, channel);
+        m_open->send(std::array<std::uint8_t, 3>{status, kAllSoundOff, 0x00});
+        m_open->send(std::array<std::uint8_t, 3>{status, kAllNotesOff, 0x00});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "files/smf_reader.h"
 
+#include "midi/midi_vocabulary.h"
 #include "midi/short_message.h"
 
 #include <algorithm>
@@ -11,6 +12,10 @@ namespace pomelux {
 
 namespace {
 
+// An F7 event carries its bytes as they are: the rest of a split system exclusive message, or
+// any other message.
+constexpr std::uint8_t kEscapeEvent = kSysExEnd;
+constexpr std::uint8_t kMetaEvent = 0xFF;
 constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
 constexpr std::uint8_t kMetaTempo = 0x51;
 constexpr std::size_t kChunkHeader = 8;
@@ -66,7 +71,7 @@ bool SmfTrackReader::next(SmfEvent& event)
     event.tick = m_tick;
     event.metaType = 0;
     std::uint8_t status = readByte();
-    if (status < 0x80) {
+    if (!isStatusByte(status)) {
         // Running status: the byte was the first data byte of a message like the one before.
         if (m_runningStatus == 0)
             throw SmfError("data byte without a status");
@@ -74,21 +79,21 @@ bool SmfTrackReader::next(SmfEvent& event)
         --m_at;
     }
 
-    if (status < 0xF0) {
+    if (isChannelStatus(status)) {
         m_runningStatus = status;
         const std::size_t length = shortMessageLength(status);
         m_channelMessage[0] = status;
         for (std::size_t i = 1; i < length; ++i) {
             m_channelMessage[i] = readByte();
-            if (m_channelMessage[i] >= 0x80)
+            if (isStatusByte(m_channelMessage[i]))
                 throw SmfError("status byte inside a channel message");
         }
         event.kind = SmfEvent::Kind::Channel;
         event.bytes = std::span(m_channelMessage).first(length);
-    } else if (status == 0xF0 || status == 0xF7) {
-        event.kind = status == 0xF0 ? SmfEvent::Kind::SysEx : SmfEvent::Kind::Escape;
+    } else if (status == kSysExStart || status == kEscapeEvent) {
+        event.kind = status == kSysExStart ? SmfEvent::Kind::SysEx : SmfEvent::Kind::Escape;
         event.bytes = readBytes(readVariableLength());
-    } else if (status == 0xFF) {
+    } else if (status == kMetaEvent) {
         event.kind = SmfEvent::Kind::Meta;
         event.metaType = readByte();
         event.bytes = readBytes(readVariableLength());
@@ -238,13 +243,13 @@ struct TrackItem {
 
 bool isCompleteSysEx(std::span<const std::uint8_t> bytes)
 {
-    return bytes.size() >= 2 && bytes.front() == 0xF0 && bytes.back() == 0xF7;
+    return bytes.size() >= 2 && bytes.front() == kSysExStart && bytes.back() == kSysExEnd;
 }
 
 bool isShortMessage(std::span<const std::uint8_t> bytes)
 {
-    return !bytes.empty() && bytes.front() != 0xF0 && shortMessageLength(bytes.front()) == bytes.size() &&
-           std::all_of(bytes.begin() + 1, bytes.end(), [](std::uint8_t b) { return b < 0x80; });
+    return !bytes.empty() && bytes.front() != kSysExStart && shortMessageLength(bytes.front()) == bytes.size() &&
+           std::all_of(bytes.begin() + 1, bytes.end(), [](std::uint8_t b) { return !isStatusByte(b); });
 }
 
 std::uint32_t packedOf(std::span<const std::uint8_t> bytes)
@@ -283,7 +288,7 @@ private:
             item = {TrackItem::Kind::Short, event.tick, packedOf(event.bytes)};
             return true;
         case SmfEvent::Kind::SysEx:
-            m_sysEx.assign(1, 0xF0);
+            m_sysEx.assign(1, kSysExStart);
             m_sysEx.insert(m_sysEx.end(), event.bytes.begin(), event.bytes.end());
             m_pending = true;
             break;
@@ -306,7 +311,7 @@ private:
             }
             break;
         }
-        if (m_pending && m_sysEx.back() == 0xF7) {
+        if (m_pending && m_sysEx.back() == kSysExEnd) {
             m_pending = false;
             item = {TrackItem::Kind::SysEx, event.tick, 0};
             return true;

@@ -2,6 +2,7 @@
 
 #include "bank/phrase_bank.h"
 #include "midi/lyric_message.h"
+#include "midi/midi_vocabulary.h"
 #include "score/slot_controls.h"
 
 #include <array>
@@ -35,8 +36,6 @@ constexpr std::array<std::uint8_t, 4> kEndOfTrack{0x00, 0xFF, 0x2F, 0x00};
 constexpr int kTrackFixedBytes = 5;
 constexpr int kSyllableBytes = 20;
 
-constexpr std::uint8_t kNoteOn = 0x90;
-constexpr std::uint8_t kNoteOff = 0x80;
 constexpr std::uint8_t kVelocity = 0x7F;
 constexpr int kTopNote = 96;
 
@@ -53,7 +52,7 @@ public:
     /// A byte that must not read as a status byte.
     void data(int value, const char* what)
     {
-        if (value < 0 || value > 0x7F)
+        if (value < 0 || value > kDataMax)
             throw std::logic_error(std::string(what) + " " + std::to_string(value) + " has no data byte");
         m_out.push_back(static_cast<std::uint8_t>(value));
     }

@@ -14,7 +14,7 @@ inline constexpr std::size_t kLyricMessageLength = 9;
 /// F0 43 79 09 11 0A 00 code F7: the syllable the module sings at its next note-on.
 constexpr std::array<std::uint8_t, kLyricMessageLength> LyricMessage(std::uint8_t phonemeCode)
 {
-    return moduleSysEx(std::array<std::uint8_t, 3>{0x0A, 0x00, phonemeCode});
+    return moduleSysEx({0x0A, 0x00, phonemeCode});
 }
 
 /// Whether `bytes` are a LyricMessage, whatever its syllable.

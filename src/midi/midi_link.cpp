@@ -34,9 +34,9 @@ bool MidiLink::connect(int port)
     if (m_out.openFailure())
         return false;
     m_pacer.wait(kConnectSettleMs);
-    m_out.sendShort(packShort(0xB0, 91, 0));  // reverb send
-    m_out.sendShort(packShort(0xB0, 93, 0));  // chorus send
-    m_out.sendShort(packShort(0xB0, 1, 0));   // modulation
+    m_out.sendShort(controlChange(1, kReverbSendController, 0));
+    m_out.sendShort(controlChange(1, kChorusSendController, 0));
+    m_out.sendShort(controlChange(1, kModulationController, 0));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/midi_vocabulary.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,32 +14,33 @@ constexpr std::uint32_t packShort(std::uint8_t status, std::uint8_t data1 = 0, s
     return status | (std::uint32_t{data1} << 8) | (std::uint32_t{data2} << 16);
 }
 
-/// Controller 123 on a channel numbered 1..16.
-constexpr std::uint32_t allNotesOff(int channel)
+/// Bn cc vv on a channel numbered 1..16.
+constexpr std::uint32_t controlChange(int channel, std::uint8_t controller, std::uint8_t value)
 {
-    return packShort(static_cast<std::uint8_t>(0xB0 + channel - 1), 0x7B, 0x00);
+    return packShort(channelStatus(kControlChange, channel), controller, value);
 }
+
+constexpr std::uint32_t allNotesOff(int channel) { return controlChange(channel, kAllNotesOff, 0); }
+
+/// 90 48 64: note 72 at velocity 100 on channel 1, the note a kana's preview is sung at.
+inline constexpr std::uint32_t kPreviewNoteOn = packShort(channelStatus(kNoteOn, 1), 72, 100);
 
 constexpr std::uint8_t statusOf(std::uint32_t packed) { return packed & 0xFF; }
 
 /// How many bytes the message with this status byte has on the wire (0: not a status byte).
 constexpr std::size_t shortMessageLength(std::uint8_t status)
 {
-    if (status < 0x80)
+    if (!isStatusByte(status))
         return 0;
-    switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0:
-        return 2;
-    case 0xF0:
-        if (status == 0xF1 || status == 0xF3)
-            return 2;
-        if (status == 0xF2)
-            return 3;
-        return status >= 0xF6 ? 1 : 0;
-    default:
-        return 3;
+    if (isChannelStatus(status)) {
+        const std::uint8_t kind = statusKind(status);
+        return kind == kProgramChange || kind == kChannelPressure ? 2 : 3;
     }
+    if (status == kTimeCodeQuarterFrame || status == kSongSelect)
+        return 2;
+    if (status == kSongPosition)
+        return 3;
+    return status >= kTuneRequest ? 1 : 0;
 }
 
 /// The wire bytes of a packed short message, as a driver would send them.

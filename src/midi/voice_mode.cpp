@@ -9,7 +9,7 @@ namespace pomelux {
 
 namespace {
 
-constexpr std::int32_t kMaxProgram = 0x7F;
+constexpr std::int32_t kMaxProgram = kDataMax;
 
 // The program text sits in the data byte: "$0000" + "7F" + "C0" is 0x7FC0, that is C0 7F. A
 // number above 7F would reach the module as a status byte ("FF" is System Reset), so it is
@@ -49,12 +49,12 @@ VoiceSetting ReadVoiceMode(VoiceMode mode, std::string_view programText, DrumVar
         setting.ProgramChangeMessage = programChange(programText, "C1");
         break;
     case VoiceMode::Drum:
-        setting.ProgramChangeMessage =
-            variant == DrumVariant::Fixed ? packShort(0xC9) : programChange(programText, "C9");
+        setting.ProgramChangeMessage = variant == DrumVariant::Fixed
+                                           ? packShort(channelStatus(kProgramChange, voiceChannel(mode)))
+                                           : programChange(programText, "C9");
         break;
     }
-    const auto channelStatus = static_cast<std::uint8_t>(0x90 + voiceChannel(mode) - 1);
-    setting.NoteOnBase = packShort(channelStatus, 0x60, 0x64);
+    setting.NoteOnBase = packShort(channelStatus(kNoteOn, voiceChannel(mode)), 0x60, 0x64);
     return setting;
 }
 

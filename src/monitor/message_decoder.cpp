@@ -34,7 +34,7 @@ std::string hexText(Bytes bytes)
     return text;
 }
 
-std::string channelText(std::uint8_t status) { return "ch" + std::to_string((status & 0x0F) + 1); }
+std::string channelText(std::uint8_t status) { return "ch" + std::to_string(channelOf(status)); }
 
 /// Every kana of a code (を and うぉ share 7A); none for the codes no button has.
 std::string kanaOfCode(std::uint8_t code)
@@ -49,20 +49,20 @@ std::string kanaOfCode(std::uint8_t code)
 enum class Shape { Note, Controller, Program, Pressure, Bend };
 
 struct ChannelMessage {
-    std::uint8_t status;  // high nibble
+    std::uint8_t kind;
     const char* name;
     Shape shape;
 };
 
-// status  name                            shape
+// kind  name                            shape
 constexpr ChannelMessage kChannelMessages[] = {
-    {0x80, "ノートオフ", Shape::Note},
-    {0x90, "ノートオン", Shape::Note},
-    {0xA0, "ポリフォニックキープレッシャー", Shape::Note},
-    {0xB0, "コントロールチェンジ", Shape::Controller},
-    {0xC0, "プログラムチェンジ", Shape::Program},
-    {0xD0, "チャンネルプレッシャー", Shape::Pressure},
-    {0xE0, "ピッチベンド", Shape::Bend},
+    {kNoteOff, "ノートオフ", Shape::Note},
+    {kNoteOn, "ノートオン", Shape::Note},
+    {kPolyPressure, "ポリフォニックキープレッシャー", Shape::Note},
+    {kControlChange, "コントロールチェンジ", Shape::Controller},
+    {kProgramChange, "プログラムチェンジ", Shape::Program},
+    {kChannelPressure, "チャンネルプレッシャー", Shape::Pressure},
+    {kPitchBend, "ピッチベンド", Shape::Bend},
 };
 
 struct ChannelMode {
@@ -72,15 +72,14 @@ struct ChannelMode {
 
 // controller  name (value 0 implied)
 constexpr ChannelMode kChannelModes[] = {
-    {120, "オールサウンドオフ"},
-    {121, "リセットオールコントローラー"},
-    {123, "オールノートオフ"},
+    {kAllSoundOff, "オールサウンドオフ"},
+    {kResetAllControllers, "リセットオールコントローラー"},
+    {kAllNotesOff, "オールノートオフ"},
 };
 
 std::string describeChannelMessage(Bytes b)
 {
-    const auto found = std::ranges::find(kChannelMessages, static_cast<std::uint8_t>(b[0] & 0xF0),
-                                         &ChannelMessage::status);
+    const auto found = std::ranges::find(kChannelMessages, statusKind(b[0]), &ChannelMessage::kind);
     const std::string channel = channelText(b[0]);
     const auto data = [&](std::size_t i) { return i < b.size() ? static_cast<int>(b[i]) : 0; };
     switch (found->shape) {
@@ -111,31 +110,31 @@ struct SysExMessage {
     Tail tail;  // how the bytes after the prefix, before F7, are shown
 };
 
-// The module's own messages begin with its header; `more` is what follows it in the prefix.
-std::vector<std::uint8_t> withModuleHeader(std::initializer_list<std::uint8_t> more)
+// `head`, a header or a whole message, and `more` after it.
+std::vector<std::uint8_t> prefix(std::span<const std::uint8_t> head, std::initializer_list<std::uint8_t> more = {})
 {
-    std::vector<std::uint8_t> prefix(kModuleSysExHeader.begin(), kModuleSysExHeader.end());
-    prefix.insert(prefix.end(), more);
-    return prefix;
+    std::vector<std::uint8_t> bytes(head.begin(), head.end());
+    bytes.insert(bytes.end(), more);
+    return bytes;
 }
 
 // The module's own command first, then the XG and GM messages of the sound controls; the XG
 // parameter change last, as it takes what the rows above it did not.
 const SysExMessage kSysExMessages[] = {
-    // prefix                                           name                        tail
-    {withModuleHeader({0x0A, 0x00}), "歌詞", Tail::Lyric},
-    {{0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x40}, "XG バリエーションタイプ", Tail::TwoNumbers},
-    {{0xF0, 0x43, 0x10, 0x4C, 0x02, 0x40, 0x00}, "XG EQタイプ", Tail::OneNumber},
-    {{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}, "XG ON", Tail::None},
-    {{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, "GM ON", Tail::None},
-    {{0xF0, 0x7E, 0x7F, 0x09, 0x02, 0xF7}, "GM OFF", Tail::None},
-    {withModuleHeader({}), "NSX-39 コマンド", Tail::XgParameter},
-    {{0xF0, 0x43, 0x10, 0x4C}, "XG パラメーター", Tail::XgParameter},
+    // prefix                                         name                        tail
+    {prefix(kModuleSysExHeader, {0x0A, 0x00}), "歌詞", Tail::Lyric},
+    {prefix(kXgParameterHeader, {0x02, 0x01, 0x40}), "XG バリエーションタイプ", Tail::TwoNumbers},
+    {prefix(kXgParameterHeader, {0x02, 0x40, 0x00}), "XG EQタイプ", Tail::OneNumber},
+    {prefix(kXgSystemOn), "XG ON", Tail::None},
+    {prefix(kGmSystemOn), "GM ON", Tail::None},
+    {prefix(kGmSystemOff), "GM OFF", Tail::None},
+    {prefix(kModuleSysExHeader), "NSX-39 コマンド", Tail::XgParameter},
+    {prefix(kXgParameterHeader), "XG パラメーター", Tail::XgParameter},
 };
 
 std::string describeSysEx(Bytes b)
 {
-    const bool ended = b.back() == 0xF7;
+    const bool ended = b.back() == kSysExEnd;
     for (const SysExMessage& message : kSysExMessages) {
         if (b.size() < message.prefix.size() || !std::equal(message.prefix.begin(), message.prefix.end(), b.begin()))
             continue;
@@ -181,11 +180,11 @@ std::string describeMessage(Bytes bytes)
     if (bytes.empty())
         return "（状態バイトがなく送られない）";
     const std::uint8_t status = bytes[0];
-    if (status < 0x80)
+    if (!isStatusByte(status))
         return "不明（状態バイトなし）";
-    if (status == 0xF0)
+    if (status == kSysExStart)
         return describeSysEx(bytes);
-    if (status >= 0xF0)
+    if (!isChannelStatus(status))
         return "システムメッセージ " + hex(status);
     return describeChannelMessage(bytes);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/short_message.h"  // kPreviewNoteOn
+
 #include <cstdint>
 
 namespace pomelux {
@@ -9,8 +11,6 @@ class MidiLink;
 class Pacer;
 struct KanaKey;
 struct MainState;
-
-inline constexpr std::uint32_t kPreviewNoteOn = 0x644890;  // 90 48 64: note 72 on channel 1
 
 /// Sings the LyricMessage already in the shared buffer at note 72; the note keeps sounding.
 void PreviewKana(MainState& state, MidiLink& link);

@@ -23,8 +23,7 @@ constexpr std::uint8_t kNoteOffVelocity = 0x7F;
 /// The note-off counterpart of a voice's note-on base: same channel and note, velocity 7F.
 std::uint32_t noteOffBase(const VoiceSetting& voice)
 {
-    const auto channelBits = static_cast<std::uint8_t>(statusOf(voice.NoteOnBase) & 0x0F);
-    return packShort(static_cast<std::uint8_t>(0x80 | channelBits), 0x60, kNoteOffVelocity);
+    return packShort(channelStatus(kNoteOff, channelOf(statusOf(voice.NoteOnBase))), 0x60, kNoteOffVelocity);
 }
 
 std::uint32_t atPitchStep(std::uint32_t base, int pitchStep)
@@ -32,7 +31,7 @@ std::uint32_t atPitchStep(std::uint32_t base, int pitchStep)
     return base - static_cast<std::uint32_t>(pitchStep) * 256;
 }
 
-int pitchStepOf(std::uint32_t noteMessage) { return noteOfPitchStep(0) - static_cast<int>((noteMessage >> 8) & 0x7F); }
+int pitchStepOf(std::uint32_t noteMessage) { return noteOfPitchStep(0) - static_cast<int>((noteMessage >> 8) & kDataMax); }
 
 }  // namespace
 

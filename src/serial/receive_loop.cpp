@@ -54,7 +54,7 @@ constexpr std::uint8_t kNoteOffVelocity = 0x7F;
 constexpr std::string_view kSingScore = "miku_1";
 
 // The singing voice is the one on channel 1; the instrument plays on 2, the drums on 10.
-bool singing(const VoiceSetting& voice) { return (statusOf(voice.NoteOnBase) & 0x0F) == 0; }
+bool singing(const VoiceSetting& voice) { return channelOf(statusOf(voice.NoteOnBase)) == 1; }
 
 class ReceiveLoop {
 public:
@@ -133,7 +133,7 @@ private:
 
 std::uint32_t slotNoteOff(std::uint32_t noteOnBase, int pitchStep)
 {
-    const auto status = static_cast<std::uint8_t>(0x80 | (statusOf(noteOnBase) & 0x0F));
+    const std::uint8_t status = channelStatus(kNoteOff, channelOf(statusOf(noteOnBase)));
     return packShort(status, 0x60, kNoteOffVelocity) - static_cast<std::uint32_t>(pitchStep) * 256;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/short_message.h"  // controlChange and the controllers, sent with these
 #include "sound/variation_effect_table.h"
 
 #include <array>
@@ -25,13 +26,8 @@ public:
 /// exclusive message early). Throws ConversionError or DataByteError.
 std::uint8_t parseDataByte(std::string_view text);
 
-/// Bn cc vv on a channel numbered 1..16.
-std::uint32_t controlChange(int channel, std::uint8_t controller, std::uint8_t value);
-
 /// NRPN 70/`parameter` and its data entry on one channel: Bn 63 70, Bn 62 pp, Bn 06 vv.
 std::array<std::uint32_t, 3> nrpnChange(int channel, std::uint8_t parameter, std::uint8_t value);
-
-inline constexpr std::uint8_t kEffectSendController = 94;
 
 inline constexpr std::size_t kVariationMessageLength = 10;
 using VariationMessage = std::array<std::uint8_t, kVariationMessageLength>;
@@ -40,7 +36,7 @@ using VariationMessage = std::array<std::uint8_t, kVariationMessageLength>;
 VariationMessage VariationTypeMessage(VariationType type);
 
 /// F0 43 10 4C 02 01 5A 01 7F F7, sent right after the type.
-inline constexpr VariationMessage VariationFollowUpMessage{0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x5A, 0x01, 0x7F, 0xF7};
+inline constexpr VariationMessage VariationFollowUpMessage = xgParameterChange({0x02, 0x01, 0x5A, 0x01, 0x7F});
 
 /// The five EQ types of the EQ TYPE frame; the value is the type byte.
 enum class EqType : std::uint8_t { Flat = 0, Jazz = 1, Pops = 2, Rock = 3, Classic = 4 };

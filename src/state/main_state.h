@@ -18,7 +18,7 @@ struct LoopFlags {
 /// What the main window holds for every subsystem, for the whole run.
 struct MainState {
     int SelectedPort = 0;
-    std::uint32_t NoteOnBase = packShort(0x90, 72, 100);
+    std::uint32_t NoteOnBase = kPreviewNoteOn;
     std::uint32_t ProgramChangeMessage = 0;
     std::uint8_t PhonemeCode = 0;
     Score score;

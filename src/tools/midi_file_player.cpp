@@ -111,12 +111,12 @@ void MidiFilePlayer::run(std::uint64_t playback)
 void MidiFilePlayer::sendShort(std::uint32_t packed)
 {
     const std::uint8_t status = statusOf(packed);
-    const auto note = static_cast<std::uint8_t>((packed >> 8) & 0x7F);
+    const auto note = static_cast<std::uint8_t>((packed >> 8) & kDataMax);
     const auto velocity = static_cast<std::uint8_t>(packed >> 16);
-    const std::size_t channel = status & 0x0F;
-    if ((status & 0xF0) == 0x90 && velocity > 0)
+    const std::size_t channel = status & kChannelMask;
+    if (statusKind(status) == kNoteOn && velocity > 0)
         m_sounding[channel * 128 + note] = true;
-    else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90)
+    else if (statusKind(status) == kNoteOff || statusKind(status) == kNoteOn)
         m_sounding[channel * 128 + note] = false;
     m_out.sendShort(packed);
 }
@@ -128,7 +128,7 @@ void MidiFilePlayer::silence()
         if (!m_sounding[i])
             continue;
         const auto channel = static_cast<std::uint8_t>(i / 128);
-        m_out.sendShort(packShort(static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(i % 128), 0));
+        m_out.sendShort(packShort(static_cast<std::uint8_t>(kNoteOff | channel), static_cast<std::uint8_t>(i % 128), 0));
         channels[channel] = true;
         m_sounding[i] = false;
     }

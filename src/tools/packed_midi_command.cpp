@@ -9,7 +9,7 @@ std::string resultText(const ToolCommand& command)
     std::string text;
     for (std::uint8_t byte : kModuleSysExHeader)
         text += toHex(byte, 2) + ' ';
-    text += "0D ";
+    text += toHex(kPackedMidiCode, 2) + ' ';
     for (std::size_t i = 6; i <= kLastArgument; ++i)
         text += toHex(command[i], 2) + ' ';
     return text + toHex(kSysExEnd, 2);

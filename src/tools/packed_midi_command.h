@@ -21,28 +21,28 @@ constexpr std::size_t kLastArgument = 9;
 constexpr PackedBytes packMidiMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
     const std::uint32_t v = (std::uint32_t{status} << 16) | (std::uint32_t{data1} << 8) | data2;
-    return {static_cast<std::uint8_t>(v >> 21), static_cast<std::uint8_t>((v >> 14) & 0x7F),
-            static_cast<std::uint8_t>((v >> 7) & 0x7F), static_cast<std::uint8_t>(v & 0x7F)};
+    return {static_cast<std::uint8_t>(v >> 21), static_cast<std::uint8_t>((v >> 14) & kDataMax),
+            static_cast<std::uint8_t>((v >> 7) & kDataMax), static_cast<std::uint8_t>(v & kDataMax)};
 }
 
 /// F0 43 79 09 11 `code` a1 a2 a3 a4 F7.
 constexpr ToolCommand toolCommand(std::uint8_t code, const PackedBytes& arguments)
 {
-    return moduleSysEx(std::array<std::uint8_t, 5>{code, arguments[0], arguments[1], arguments[2], arguments[3]});
+    return moduleSysEx({code, arguments[0], arguments[1], arguments[2], arguments[3]});
 }
 
-/// The command that makes the module execute the packed message (command code 0D).
-constexpr ToolCommand PackedMidiCommand(const PackedBytes& packed) { return toolCommand(0x0D, packed); }
+/// The code of the command that makes the module execute a packed message.
+inline constexpr std::uint8_t kPackedMidiCode = 0x0D;
+
+constexpr ToolCommand PackedMidiCommand(const PackedBytes& packed) { return toolCommand(kPackedMidiCode, packed); }
 
 /// A command is armed when its first byte is F0.
-constexpr bool isArmed(const ToolCommand& command) { return command[0] == 0xF0; }
+constexpr bool isArmed(const ToolCommand& command) { return command[0] == kSysExStart; }
 
 /// "F0 43 79 09 11 0D b1 b2 b3 b4 F7": the conversion's result text.
 std::string resultText(const ToolCommand& command);
 
-/// XG System On, sent between the two output resets of "リセット".
-inline constexpr std::array<std::uint8_t, 9> kXgSystemOn{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
-/// The module command with code 0D and no arguments, sent last by "リセット".
-inline constexpr ToolCommand kEmptyToolCommand = toolCommand(0x0D, {0, 0, 0, 0});
+/// The module command with code 0D and no arguments, sent last by "リセット" after XG System On.
+inline constexpr ToolCommand kEmptyToolCommand = toolCommand(kPackedMidiCode, {0, 0, 0, 0});
 
 }  // namespace pomelux

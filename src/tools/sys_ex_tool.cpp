@@ -35,13 +35,13 @@ void SysExTool::sendDirectCommand()
 {
     constexpr ToolField kFields[] = {ToolField::Command, ToolField::Argument1, ToolField::Argument2,
                                      ToolField::Argument3, ToolField::Argument4};
-    std::array<std::uint8_t, std::size(kFields)> body{};
+    std::uint8_t body[std::size(kFields)]{};
     for (std::size_t i = 0; i < std::size(kFields); ++i) {
         const std::string text = m_fields.text(kFields[i]);
         // A byte from 80 up inside a system exclusive message is a status byte: the module would
         // end the message there and take the rest as other messages.
         const std::int32_t value = parseHexField(text);
-        if (value < 0 || value > 0x7F)
+        if (value < 0 || value > kDataMax)
             throw ConversionError(text);
         body[i] = static_cast<std::uint8_t>(value);
     }
@@ -54,7 +54,7 @@ void SysExTool::convertProgramChange()
     const std::uint8_t d2 = readByte(ToolField::ProgramNumber);
     const std::uint8_t d1 = readByte(ToolField::ProgramMiddle);
     const std::uint8_t s = readByte(ToolField::ProgramStatus);
-    if (s < 0xC0 || s > 0xCF || d1 != 0 || d2 > 0x7F)
+    if (statusKind(s) != kProgramChange || d1 != 0 || d2 > kDataMax)
         return;
     m_ProgramChangeCommand = PackedMidiCommand(packMidiMessage(s, d1, d2));
     m_fields.setText(ToolField::ProgramResult, resultText(m_ProgramChangeCommand));
@@ -65,7 +65,7 @@ void SysExTool::convertNoteOn()
     const std::uint8_t d2 = readByte(ToolField::NoteVelocity);
     const std::uint8_t d1 = readByte(ToolField::NoteNumber);
     const std::uint8_t s = readByte(ToolField::NoteStatus);
-    if (s < 0x90 || s > 0x9F || d1 > 0x7F || d2 > 0x7F)
+    if (statusKind(s) != kNoteOn || d1 > kDataMax || d2 > kDataMax)
         return;
     m_NoteOnCommand = PackedMidiCommand(packMidiMessage(s, d1, d2));
     m_NoteOnLastByte = m_NoteOnCommand[kLastArgument];

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace pomelux {
 namespace {
@@ -36,6 +38,40 @@ TEST(ShortMessage, WireBytesFollowTheStatus)
     EXPECT_EQ(hexBytes(shortMessageBytes(0x1234D0)), "D0 34");
     EXPECT_EQ(hexBytes(shortMessageBytes(0xFE)), "FE");
     EXPECT_TRUE(shortMessageBytes(0x0000).empty());  // no status byte: nothing to send
+}
+
+TEST(ShortMessage, LengthOnTheWireByStatus)
+{
+    const std::pair<std::uint8_t, std::size_t> cases[] = {
+        // status length
+        {0x00, 0}, {0x7F, 0},  // data bytes
+        {0x80, 3}, {0x9F, 3}, {0xA3, 3}, {0xB9, 3}, {0xC0, 2}, {0xCF, 2}, {0xD5, 2}, {0xE0, 3}, {0xEF, 3},
+        {0xF0, 0},  // system exclusive has no fixed length
+        {0xF1, 2}, {0xF2, 3}, {0xF3, 2},
+        {0xF4, 0}, {0xF5, 0},  // undefined
+        {0xF6, 1}, {0xF7, 1}, {0xF8, 1}, {0xFE, 1}, {0xFF, 1},
+    };
+    for (const auto& [status, length] : cases)
+        EXPECT_EQ(shortMessageLength(status), length) << int(status);
+}
+
+TEST(ShortMessage, ChannelStatusCarriesKindAndChannel)
+{
+    const std::tuple<std::uint8_t, int, std::uint8_t> cases[] = {
+        // kind          channel status
+        {kNoteOff, 1, 0x80},      {kNoteOn, 1, 0x90},        {kNoteOn, 10, 0x99},
+        {kControlChange, 2, 0xB1}, {kProgramChange, 16, 0xCF}, {kPitchBend, 9, 0xE8},
+    };
+    for (const auto& [kind, channel, status] : cases) {
+        EXPECT_EQ(channelStatus(kind, channel), status) << int(status);
+        EXPECT_EQ(statusKind(status), kind) << int(status);
+        EXPECT_EQ(channelOf(status), channel) << int(status);
+    }
+}
+
+TEST(ShortMessage, PreviewIsNote72AtVelocity100OnChannel1)
+{
+    EXPECT_EQ(hexBytes(shortMessageBytes(kPreviewNoteOn)), "90 48 64");
 }
 
 TEST(LyricMessage, IsRecognisedWhateverItsSyllable)
