@@ -347,6 +347,33 @@ std::vector<Bytes> channelModes()
     });
 }
 
+// What a MIDI file plays on each of the sixteen channels, and the player's stop that follows:
+// a note-off for each note still sounding and All Notes Off.
+std::vector<Bytes> midiFileChannels()
+{
+    std::vector<Bytes> messages;
+    for (int n = 0; n < 16; ++n) {
+        const int control = 0xB0 + n;
+        for (const Bytes& message : std::vector<Bytes>{
+                 shortMessage(control, 0, 0), shortMessage(control, 32, 0), shortMessage(0xC0 + n, 5 * n),
+                 shortMessage(control, 101, 0), shortMessage(control, 100, 0), shortMessage(control, 6, 12),
+                 shortMessage(0xE0 + n, 0x00, 0x50), shortMessage(0xD0 + n, 60), shortMessage(0x90 + n, 40 + n, 90),
+                 shortMessage(0xA0 + n, 40 + n, 70), shortMessage(control, 64, 127)})
+            messages.push_back(message);
+    }
+    return messages;
+}
+
+std::vector<Bytes> midiFileStop()
+{
+    std::vector<Bytes> messages;
+    for (int n = 0; n < 16; ++n)
+        messages.push_back(shortMessage(0x80 + n, 40 + n, 0));
+    for (int channel = 1; channel <= 16; ++channel)
+        messages.push_back(packed(allNotesOff(channel)));
+    return messages;
+}
+
 std::vector<Bytes> systemMessage(SystemMessage message) { return {bytesOf(systemMessageBytes(message))}; }
 
 /// One step of the traffic: messages the test thread queues at once, then the buffers that play them.
@@ -380,6 +407,8 @@ std::vector<Step> traffic(bool voiceArrivesMidway)
         {"voice modes' program changes again", voiceModes("00")},
         {"the tool's resets and its longest message", toolMessages()},
         {"lyrics and notes after the resets", lyricsAndNotes()},
+        {"a MIDI file's messages on every channel", midiFileChannels()},
+        {"the MIDI file player's stop", midiFileStop()},
     };
     if (voiceArrivesMidway)
         steps.insert(steps.begin() + 6, Step{"the voice taken up while channel 1 sounds", {}, true});
@@ -392,10 +421,12 @@ struct Variant {
     bool voiceMidway;
 };
 
+void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
+
 class ModuleRenderAllocation : public ::testing::TestWithParam<Variant> {};
 
-// Every step's messages are spread over its first buffer and a few more, so that render() cuts
-// its buffers at them, and each step plays on long enough for notes to start and end.
+// A step's messages are sent 0.7 ms apart from its first buffer on, so that render() cuts its
+// buffers at them, and the step plays on long enough for its notes to start and end.
 TEST_P(ModuleRenderAllocation, NoRenderAllocatesOrFreesWhateverTheTraffic)
 {
     const Variant variant = GetParam();
@@ -425,7 +456,7 @@ TEST_P(ModuleRenderAllocation, NoRenderAllocatesOrFreesWhateverTheTraffic)
         openMp += rendered.heap.openMp;
         if (!rendered.heap.other.none())
             faults << step.kind << ": " << rendered.heap << "\n";
-        // Known limitation, FluidSynth's (see the test of FluidSynth alone below): at most one
+        // Known limitation, FluidSynth's (see the test of FluidSynth alone above): at most one
         // OpenMP team allocated and freed for each block of 64 frames it renders.
         EXPECT_LE(rendered.heap.openMp.allocated, kBuffersEach * kFrames / kFluidBlock + 1) << step.kind;
     }
