@@ -143,7 +143,14 @@ const int g_hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onAllocat
 
 namespace {
 
-bool byOpenMp(const void* caller) { return g_openMpCode.holds(caller); }
+// The block `allocate` returns, counted for the hooked function's caller.
+template <class Allocate>
+void* counted(const void* caller, Allocate allocate)
+{
+    void* block = allocate();
+    noteAllocation(block, g_openMpCode.holds(caller));
+    return block;
+}
 
 }  // namespace
 
@@ -156,46 +163,35 @@ void __libc_free(void*);
 
 void* malloc(std::size_t size) noexcept
 {
-    void* block = __libc_malloc(size);
-    noteAllocation(block, byOpenMp(__builtin_return_address(0)));
-    return block;
+    return counted(__builtin_return_address(0), [=] { return __libc_malloc(size); });
 }
 
 void* calloc(std::size_t count, std::size_t size) noexcept
 {
-    void* block = __libc_calloc(count, size);
-    noteAllocation(block, byOpenMp(__builtin_return_address(0)));
-    return block;
+    return counted(__builtin_return_address(0), [=] { return __libc_calloc(count, size); });
 }
 
 void* realloc(void* memory, std::size_t size) noexcept
 {
     noteFree(memory);
-    void* block = __libc_realloc(memory, size);
-    noteAllocation(block, byOpenMp(__builtin_return_address(0)));
-    return block;
+    return counted(__builtin_return_address(0), [=] { return __libc_realloc(memory, size); });
 }
 
 void* memalign(std::size_t alignment, std::size_t size) noexcept
 {
-    void* block = __libc_memalign(alignment, size);
-    noteAllocation(block, byOpenMp(__builtin_return_address(0)));
-    return block;
+    return counted(__builtin_return_address(0), [=] { return __libc_memalign(alignment, size); });
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept
 {
-    void* block = __libc_memalign(alignment, size);
-    noteAllocation(block, byOpenMp(__builtin_return_address(0)));
-    return block;
+    return counted(__builtin_return_address(0), [=] { return __libc_memalign(alignment, size); });
 }
 
 int posix_memalign(void** memory, std::size_t alignment, std::size_t size) noexcept
 {
     if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
         return EINVAL;
-    *memory = __libc_memalign(alignment, size);
-    noteAllocation(*memory, byOpenMp(__builtin_return_address(0)));
+    *memory = counted(__builtin_return_address(0), [=] { return __libc_memalign(alignment, size); });
     return *memory ? 0 : ENOMEM;
 }
 
