@@ -32,40 +32,44 @@ struct CodeRange {
     }
 };
 
-// Where libgomp's code is mapped, if it is loaded at all; found before main, since asking the
-// loader from inside malloc could wait on the loader's own lock.
-CodeRange openMpCode()
+// Where the code of the loaded library whose path holds `name` is mapped, if it is loaded at all;
+// found before main, since asking the loader from inside malloc could wait on the loader's lock.
+CodeRange codeOf(const char* name)
 {
-    CodeRange range;
+    struct Search {
+        const char* name;
+        CodeRange code;
+    } search{name, {}};
     dl_iterate_phdr(
         [](dl_phdr_info* object, std::size_t, void* out) {
-            if (!object->dlpi_name || !std::strstr(object->dlpi_name, "/libgomp.so"))
+            auto& found = *static_cast<Search*>(out);
+            if (!object->dlpi_name || !std::strstr(object->dlpi_name, found.name))
                 return 0;
-            auto& code = *static_cast<CodeRange*>(out);
             for (int k = 0; k < object->dlpi_phnum; ++k) {
                 const ElfW(Phdr)& segment = object->dlpi_phdr[k];
                 if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X))
                     continue;
                 const std::uintptr_t begin = object->dlpi_addr + segment.p_vaddr;
-                if (code.begin == 0 || begin < code.begin)
-                    code.begin = begin;
-                if (begin + segment.p_memsz > code.end)
-                    code.end = begin + segment.p_memsz;
+                if (found.code.begin == 0 || begin < found.code.begin)
+                    found.code.begin = begin;
+                if (begin + segment.p_memsz > found.code.end)
+                    found.code.end = begin + segment.p_memsz;
             }
             return 1;
         },
-        &range);
-    return range;
+        &search);
+    return search.code;
 }
 
-const CodeRange g_openMpCode = openMpCode();
+const CodeRange g_openMpCode = codeOf("/libgomp.so");
 
 HeapCalls since(const HeapCalls& now, const HeapCalls& then) { return {now.allocated - then.allocated, now.freed - then.freed}; }
 
-// The blocks the OpenMP runtime allocated while the thread counted and has not freed yet: a team
-// or two at a time.
-constexpr std::size_t kOpenMpBlocks = 16;
+// The blocks the OpenMP runtime allocated while the thread counted, the latest 64: a region holds
+// a team or two at a time, and a pool of the thread's may stay for its life.
+constexpr std::size_t kOpenMpBlocks = 64;
 thread_local const volatile void* t_openMpBlocks[kOpenMpBlocks] = {};
+thread_local std::size_t t_openMpBlocksKept = 0;
 
 void noteAllocation(const volatile void* block, bool byOpenMp)
 {
@@ -76,11 +80,7 @@ void noteAllocation(const volatile void* block, bool byOpenMp)
         return;
     }
     ++t_counted.openMp.allocated;
-    for (const volatile void*& kept : t_openMpBlocks)
-        if (!kept) {
-            kept = block;
-            return;
-        }
+    t_openMpBlocks[t_openMpBlocksKept++ % kOpenMpBlocks] = block;
 }
 
 void noteFree(const volatile void* block)
@@ -110,16 +110,19 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 
 namespace {
 
-// The sanitizer's hook runs a few frames below whoever called malloc: the caller is looked for
-// in the stack. backtrace() loads its unwinder at the first call, which must not be a hook's.
-constexpr int kFramesToTheCaller = 12;
+// The sanitizer calls the hook from its allocator, under the malloc or operator new it
+// intercepts: in the stack, the caller is the first frame past the sanitizer's own that follow
+// the hook's return address. backtrace() loads its unwinder at the first call, which must not be
+// a hook's.
+constexpr int kFramesToTheCaller = 16;
 thread_local bool t_inHook = false;
+const CodeRange g_sanitizerCode = codeOf("/libasan.so");
 const int g_unwinderLoaded = [] {
     void* frames[1];
     return backtrace(frames, 1);
 }();
 
-bool calledByOpenMp()
+bool calledByOpenMp(const void* hookReturn)
 {
     if (!t_counting || t_inHook)
         return false;
@@ -127,10 +130,17 @@ bool calledByOpenMp()
     void* frames[kFramesToTheCaller];
     const int depth = backtrace(frames, kFramesToTheCaller);
     t_inHook = false;
-    return std::any_of(frames, frames + depth, [](const void* frame) { return g_openMpCode.holds(frame); });
+    const auto end = frames + depth;
+    const auto intercepted = std::find(frames, end, hookReturn);
+    const auto caller =
+        std::find_if_not(intercepted, end, [](const void* frame) { return g_sanitizerCode.holds(frame); });
+    return caller != end && g_openMpCode.holds(*caller);
 }
 
-void onAllocation(const volatile void* block, std::size_t) { noteAllocation(block, calledByOpenMp()); }
+void onAllocation(const volatile void* block, std::size_t)
+{
+    noteAllocation(block, calledByOpenMp(__builtin_return_address(0)));
+}
 
 const int g_hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onAllocation, noteFree);
 
