@@ -1,8 +1,9 @@
 // The built-in module's cost: rendering the singing voice's bank at start, the bank's memory,
 // and the render of one 256-frame buffer at 48 kHz (the audio callback's work, called directly:
 // the buffers zeroed and filled through the AudioFeed, as the JACK client's process cycle does)
-// while the voice sings over four General MIDI notes on channel 2. Every allocation made inside the
-// callback is counted by replacing the program's operator new and malloc. Beside it, a fixed
+// while the voice sings over four General MIDI notes on channel 2. Every allocation and free made
+// inside the callback is counted by the tests' heap hook (support/allocation_counter.h), the
+// OpenMP runtime's apart from the rest. Beside it, a fixed
 // computation of about the same length timed the same way shows how much the machine alone
 // disturbs a measurement.
 //
@@ -16,6 +17,7 @@
 #include "devices/builtin_module.h"
 #include "devices/module_synth.h"
 #include "midi/lyric_message.h"
+#include "support/allocation_counter.h"
 #include "support/offline_module.h"
 #include "support/pitch_estimate.h"
 #include "voice/syllable_bank.h"
@@ -23,7 +25,6 @@
 #include "wav_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -33,58 +34,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <span>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<std::size_t> g_allocations{0};
-void count()
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-
-// FluidSynth allocates through malloc, the voice through operator new: both are counted.
-extern "C" void* malloc(std::size_t size)
-{
-    count();
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(std::size_t n, std::size_t size)
-{
-    count();
-    return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, std::size_t size)
-{
-    count();
-    return __libc_realloc(p, size);
-}
-#endif
-// The sanitizers keep malloc to themselves: under them only operator new is counted.
-void* operator new(std::size_t size)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    count();
-#endif
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace pomelux::bench {
 namespace {
@@ -181,21 +133,22 @@ std::vector<double> machineAlone(std::size_t runs, double ms)
 int renderCost(std::size_t buffers)
 {
     // The hook must see FluidSynth's and the voice's allocations for its zero below to mean anything.
-    g_counting = true;
+    std::unique_ptr<Offline> made;
     const auto making = Clock::now();
-    auto made = std::make_unique<Offline>();
+    const test::Allocations madeWith = test::allocationsOf([&] { made = std::make_unique<Offline>(); });
     const double madeMs = msSince(making);
-    g_counting = false;
     std::error_code noLink;
     const auto soundFont = std::filesystem::canonical(BuiltinModule::kSoundFont, noLink);
-    std::printf("synth made, SoundFont %s loaded (at each connect) in %.0f ms, with %zu allocations (the hook at work)\n",
-                soundFont.c_str(), madeMs, g_allocations.exchange(0));
+    std::printf("synth made, SoundFont %s loaded (at each connect) in %.0f ms, with %zu allocations on this thread "
+                "(the hook at work)\n",
+                soundFont.c_str(), madeMs, madeWith.other.allocated + madeWith.openMp.allocated);
     Offline& module = *made;
     if (auto bank = renderBank())
         module.synth.giveVoice(std::move(bank));
     std::vector<float> left(kFrames), right(kFrames);
     std::vector<double> times;
     times.reserve(buffers);
+    test::Allocations inside;
     const int chord[] = {60, 64, 67, 72};
     for (std::size_t k = 0; k < buffers; ++k) {
         // A new syllable every half second, the chord struck again every two seconds.
@@ -209,11 +162,11 @@ int renderCost(std::size_t buffers)
                 module.send(shortMessage(0x81, note));
                 module.send(shortMessage(0x91, note, 100));
             }
-        g_counting = true;
-        const auto start = Clock::now();
-        module.render(left.data(), right.data());
-        times.push_back(msSince(start));
-        g_counting = false;
+        inside += test::allocationsOf([&] {
+            const auto start = Clock::now();
+            module.render(left.data(), right.data());
+            times.push_back(msSince(start));
+        });
     }
     double load = 0;
     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
@@ -225,7 +178,9 @@ int renderCost(std::size_t buffers)
                 1000.0 * kFrames / kRate, load);
     report("render, voice + 4 GM notes:", times);
     report("machine alone, same length:", machineAlone(buffers, percentile(times, 0.5)));
-    std::printf("allocations inside the callback: %zu\n", g_allocations.load());
+    std::printf("inside the callback: %zu allocations and %zu frees; besides, by FluidSynth's effects through OpenMP "
+                "(a team each render, a known limitation): %zu and %zu\n",
+                inside.other.allocated, inside.other.freed, inside.openMp.allocated, inside.openMp.freed);
     return 0;
 }
 
