@@ -15,8 +15,9 @@ packages=(
   # Japanese captions
   fonts-noto-cjk
 )
-# dpkg-shlibdeps finds the package's library dependencies; it needs file.
-packaging=(dpkg-dev file)
+# dpkg-shlibdeps finds the package's library dependencies; it needs file. Lintian judges the
+# package as Debian's archive would.
+packaging=(dpkg-dev file lintian)
 if [[ "${1:-}" == "--package" ]]; then
   packages+=("${packaging[@]}")
 fi

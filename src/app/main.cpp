@@ -9,21 +9,7 @@
 #include "ui/sys_ex_tool_dialog.h"
 #include "tools/player_clock.h"
 
-#include <QFont>
-
 #include <cstdio>
-
-namespace {
-
-// Kana captions need a Japanese face; the setup installs Noto Sans CJK.
-void preferJapaneseFont(QApplication& app)
-{
-    QFont font = app.font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK JP"), font.family()});
-    app.setFont(font);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,7 +22,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pomelux: %s\nTry 'pomelux --help'.\n", qPrintable(request.error));
         return 1;
     }
-    preferJapaneseFont(app);
+    pomelux::preferJapaneseFont(app);
 
     pomelux::SystemMidiOut midiOut;
     pomelux::QtPacer pacer;

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs.h"
 
+#include <QFont>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -19,6 +20,13 @@ void nameApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(POMELUX_VERSION));
     // Wayland's app id and the startup notification match the window with its menu entry by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(POMELUX_APP_ID));
+}
+
+void preferJapaneseFont(QApplication& app)
+{
+    QFont font = app.font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK JP"), font.family()});
+    app.setFont(font);
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)

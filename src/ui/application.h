@@ -9,6 +9,9 @@ namespace pomelux {
 /// also names a plain QCoreApplication that answers --help without a display.
 void nameApplication();
 
+/// Kana captions need a Japanese face; the setup installs Noto Sans CJK.
+void preferJapaneseFont(QApplication& app);
+
 /// The application object. Its notify() is the last line of defence: an exception escaping any
 /// event handler is reported instead of ending the program.
 class Application : public QApplication {

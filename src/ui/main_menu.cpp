@@ -1,5 +1,6 @@
 #include "ui/main_menu.h"
 
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -25,6 +26,8 @@ void buildMainMenu(QMenuBar& bar, const std::vector<MenuItem>& items)
             action = menu->addAction(text);
         }
         action->setObjectName(QString::fromLatin1(item.objectName));
+        if (item.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut), QKeySequence::PortableText));
         if (item.run)
             QObject::connect(action, &QAction::triggered, &bar, item.run);
     }

@@ -13,6 +13,7 @@ struct MenuItem {
     const char* text;        // "-" is a separator
     const char* objectName;
     std::function<void()> run;  // empty: the item is there but does nothing yet
+    const char* shortcut = nullptr;  // in QKeySequence's portable text ("F1")
 };
 
 /// Builds the menu bar from its items, in order.

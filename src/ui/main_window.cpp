@@ -16,6 +16,7 @@
 #include "ui/guard.h"
 #include "ui/kana_panel.h"
 #include "ui/main_menu.h"
+#include "ui/manual_window.h"
 #include "ui/melody_panel.h"
 #include "ui/midi_monitor_window.h"
 #include "ui/panel_adapters.h"
@@ -37,6 +38,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -53,6 +55,7 @@ const QString kQuitQuestion = QStringLiteral("終了しますか？");
 const QColor kTeal(0x00, 0x80, 0x80);
 constexpr int kPortPollMs = 2000;
 const QString kLyricsRefused = QStringLiteral("次の文字は音声記号にできません：%1");
+const QString kManualMissing = QStringLiteral("使い方のページが見つかりません。次の場所を探しました：\n%1");
 
 enum class Region { Port, Piano, Effects, Kana, Slots, Performance, Voice, Melody, PhraseBank, Serial };
 
@@ -152,6 +155,7 @@ MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, SerialP
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::unique_ptr<SerialPort> ownPort,
                        SerialPort* serialPort)
     : m_dialogs(dialogs),
+      m_manualPlaces(manualPlaces(QCoreApplication::applicationDirPath())),
       m_ownSerialPort(std::move(ownPort)),
       m_monitorBuffer(std::make_unique<MonitorBuffer>()),
       m_monitoredOut(std::make_unique<MonitoringMidiOut>(midiOut, *m_monitorBuffer)),
@@ -249,7 +253,9 @@ void MainWindow::buildMenu()
         {"ツール(&T)", "シリアルポート設定", "N6", [this] { showSerialSetup(); }},
         {"ツール(&T)", "ピアノロール", "PianoRoll1", [this] { showPianoRoll(); }},
         {"ツール(&T)", "MIDIモニター", "MidiMonitor1", [this] { showMidiMonitor(); }},
-        {nullptr, "ヘルプ(&H)", "Help1", [this] { showAbout(); }},
+        {"ヘルプ(&H)", "使い方", "Manual1", [this] { showManual(); }, "F1"},
+        {"ヘルプ(&H)", "Pomelux について", "Help1", [this] { showAbout(); }},
+        {"ヘルプ(&H)", "Qt について", "AboutQt1", [this] { QMessageBox::aboutQt(this, QStringLiteral("Qt について")); }},
     });
 }
 
@@ -418,6 +424,21 @@ void MainWindow::showAbout()
 {
     if (m_tools.about)
         m_dialogs.runModal(*m_tools.about);
+}
+
+void MainWindow::showManual()
+{
+    if (!m_manual) {
+        const std::optional<QString> page = findManual(m_manualPlaces);
+        if (!page) {
+            m_dialogs.message(this, kManualMissing.arg(m_manualPlaces.join(QLatin1Char('\n'))));
+            return;
+        }
+        m_manual = new ManualWindow(*page, this);
+    }
+    m_manual->show();
+    m_manual->raise();
+    m_manual->activateWindow();
 }
 
 void MainWindow::showSerialSetup()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 
@@ -11,6 +12,7 @@ namespace pomelux {
 class BankCommands;
 class Dialogs;
 class KanaPanel;
+class ManualWindow;
 class MelodyPanel;
 class MidiMonitorWindow;
 class MidiOut;
@@ -58,6 +60,8 @@ public:
     ~MainWindow() override;
 
     void setToolDialogs(const ToolDialogs& dialogs) { m_tools = dialogs; }
+    /// Where "使い方" looks for the manual's page, first found first; by default beside the program.
+    void setManualPlaces(const QStringList& places) { m_manualPlaces = places; }
     void centreOnScreen();
 
     Session& session() { return *m_session; }
@@ -106,6 +110,9 @@ private:
     /// reminded to connect again afterwards.
     void handOverTo(QDialog* tool);
     void showAbout();
+    /// "使い方": the manual in a window of its own, made when first shown; a message names the
+    /// places looked in when the program was installed without it.
+    void showManual();
     /// The port's setup dialog; "OK" applies its settings to the port, "Cancel" leaves them.
     void showSerialSetup();
     /// Shows the piano roll beside the window, or raises it when it is open already.
@@ -115,6 +122,7 @@ private:
 
     Dialogs& m_dialogs;
     ToolDialogs m_tools;
+    QStringList m_manualPlaces;
     bool m_closeConfirmed = false;
 
     PortPanel* m_portPanel = nullptr;
@@ -134,6 +142,7 @@ private:
     std::unique_ptr<MonitoringMidiOut> m_monitoredOut;  // what the session sends through
     std::unique_ptr<SideWorkPacer> m_pacer;             // what the session waits through
     MidiMonitorWindow* m_monitor = nullptr;               // made when first shown
+    ManualWindow* m_manual = nullptr;                     // made when first shown
     std::unique_ptr<Views> m_views;
     std::unique_ptr<Session> m_session;  // after the views it reads
     // Goes before the session: a window being destroyed loses the keyboard, and the filter says so.

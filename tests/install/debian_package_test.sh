@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package CPack makes from the build: it holds the program, its desktop entry and
-# icon, and depends on the libraries the binary links, found by dpkg-shlibdeps, and on the
-# built-in module's SoundFont; it recommends the voice model, and a binary built for the package
-# (POMELUX_USE_FETCHED_VOICE off) never looks for the model fetched beside the source.
+# icon, its manual and manual pages, its copyright file and changelog, and depends on the
+# libraries the binary links, found by dpkg-shlibdeps, and on the built-in module's SoundFont;
+# it recommends the voice model, and a binary built for the package (POMELUX_USE_FETCHED_VOICE
+# off) never looks for the model fetched beside the source.
 # Usage: debian_package_test.sh BUILD_DIR APP_ID VERSION FETCHED_VOICE(ON|OFF); exits 77
 # (skipped) without dpkg-deb.
 set -euo pipefail
@@ -25,7 +26,9 @@ deb=${packages[0]}
 contents=$(dpkg-deb --contents "$deb")
 for file in ./usr/bin/pomelux ./usr/share/applications/$id.desktop \
             ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/icons/hicolor/256x256/apps/$id.png \
-            ./usr/share/metainfo/$id.metainfo.xml ./usr/share/mime/packages/$id.xml; do
+            ./usr/share/metainfo/$id.metainfo.xml ./usr/share/mime/packages/$id.xml \
+            ./usr/share/pomelux/manual/index.html ./usr/share/man/man1/pomelux.1.gz ./usr/share/man/ja/man1/pomelux.1.gz \
+            ./usr/share/doc/pomelux/copyright ./usr/share/doc/pomelux/changelog.gz; do
   grep -q " $file\$" <<<"$contents" || fail "the package holds no $file"
 done
 

@@ -17,7 +17,10 @@ metainfo=share/metainfo/$id.metainfo.xml
 mime=share/mime/packages/$id.xml
 svg=share/icons/hicolor/scalable/apps/$id.svg
 png=share/icons/hicolor/256x256/apps/$id.png
-for file in bin/pomelux "$desktop" "$metainfo" "$mime" "$svg" "$png"; do
+manual=share/pomelux/manual/index.html
+docs=share/doc/pomelux
+for file in bin/pomelux "$desktop" "$metainfo" "$mime" "$svg" "$png" "$manual" \
+            share/man/man1/pomelux.1.gz share/man/ja/man1/pomelux.1.gz "$docs/copyright" "$docs/changelog.gz"; do
   [[ -f $prefix/$file ]] || fail "$file is not installed"
 done
 [[ -x $prefix/bin/pomelux ]] || fail "bin/pomelux is not executable"
@@ -43,6 +46,32 @@ grep -q '^[0-9]*:application/x-pomelux-song:\*\.kns$' "$prefix/share/mime/globs2
   || fail "the MIME database does not map *.kns to application/x-pomelux-song"
 
 file "$prefix/$png" | grep -q 'PNG image data, 256 x 256' || fail "$png is not a 256 px PNG"
+
+# The manual's pictures lie beside its page, as the page names them.
+pictures=$(grep -o '<img [^>]*src="[^"]*"' "$prefix/$manual" | sed 's/.*src="\([^"]*\)"/\1/')
+[[ -n $pictures ]] || fail "the manual shows no picture"
+for picture in $pictures; do
+  file "$prefix/$(dirname "$manual")/$picture" | grep -q 'PNG image data' || fail "the manual's $picture is not installed"
+done
+
+# Each manual page renders as man shows it, without a warning; compressed as Debian wants,
+# without a name or a time stamp.
+for page in share/man/man1/pomelux.1.gz share/man/ja/man1/pomelux.1.gz; do
+  # The gzip header's flags (no FNAME) and its time stamp (zero).
+  [[ $(od -An -tu1 -j3 -N1 "$prefix/$page" | tr -d ' ') == 0 ]] || fail "$page carries its file name"
+  [[ $(od -An -tu4 -j4 -N4 "$prefix/$page" | tr -d ' ') == 0 ]] || fail "$page carries a time stamp"
+  if command -v man >/dev/null; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$prefix/$page" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man $page: $warnings"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/$page" | grep -q -- '--version' || fail "$page names no --version"
+  fi
+done
+
+# A machine-readable copyright file, and a changelog whose latest entry is this version.
+head -1 "$prefix/$docs/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "$docs/copyright is not in the machine-readable format"
+latest=$(zcat "$prefix/$docs/changelog.gz" | head -1)
+[[ $latest == "pomelux ($version) "* ]] || fail "the changelog's latest entry is '$latest', not version $version"
 
 # The installed program answers without a display.
 answer=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/pomelux" --version)

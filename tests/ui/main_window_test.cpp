@@ -51,7 +51,8 @@ TEST_F(MainWindowShell, MenuBarHoldsEveryItemInOrder)
     }
     EXPECT_EQ(items, (QStringList{"ファイル(&F)", "  新規(&N)", "  開く(&O)", "  -", "  名前を付けて保存(&A)", "  -",
                                   "  SMF出力", "  -", "  終了(&X)", "ツール(&T)", "  SysEx送信", "  MIDI再生",
-                                  "  シリアルポート設定", "  ピアノロール", "  MIDIモニター", "ヘルプ(&H)"}));
+                                  "  シリアルポート設定", "  ピアノロール", "  MIDIモニター", "ヘルプ(&H)", "  使い方",
+                                  "  Pomelux について", "  Qt について"}));
 }
 
 // What a screen reader says of a control, and what a user of voice control says back: a
