@@ -6,19 +6,19 @@ namespace pomelux {
 
 namespace {
 
-using namespace std::string_view_literals;
+using enum LockedButton;
 
-// loop: buttons it disables
-constexpr std::array kReadAloud{"Button120"sv, "Button117"sv, "Button139"sv, "Button48"sv,
-                                "Button125"sv, "Button166"sv, "Button167"sv};
-constexpr std::array kContinuousReading{"Button120"sv, "Button117"sv, "Button139"sv, "Button48"sv,
-                                        "Button152"sv, "Button166"sv, "Button167"sv};
-constexpr std::array kSerialReceive{"Button120"sv, "Button117"sv, "Button139"sv, "Button152"sv,
-                                    "Button125"sv, "Button166"sv, "Button48"sv};
+// loop: buttons it disables; each loop leaves its own stop button enabled
+constexpr std::array kReadAloud{ContinuousReading, ReadAloud, Disconnect, Connect,
+                                StopContinuousReading, SerialReceive, StopSerialReceive};
+constexpr std::array kContinuousReading{ContinuousReading, ReadAloud, Disconnect, Connect,
+                                        StopReadAloud, SerialReceive, StopSerialReceive};
+constexpr std::array kSerialReceive{ContinuousReading, ReadAloud, Disconnect, StopReadAloud,
+                                    StopContinuousReading, SerialReceive, Connect};
 
 }  // namespace
 
-std::span<const std::string_view> lockedButtons(Loop loop)
+std::span<const LockedButton> lockedButtons(Loop loop)
 {
     switch (loop) {
     case Loop::ReadAloud:
@@ -31,18 +31,14 @@ std::span<const std::string_view> lockedButtons(Loop loop)
     return {};
 }
 
-}  // namespace pomelux
-
-namespace pomelux {
-
 LoopLock::LoopLock(ButtonStates& buttons, Loop loop) : m_buttons(buttons), m_loop(loop) { setLocked(true); }
 
 LoopLock::~LoopLock() { setLocked(false); }
 
 void LoopLock::setLocked(bool locked)
 {
-    for (std::string_view name : lockedButtons(m_loop))
-        m_buttons.setButtonEnabled(name, !locked);
+    for (LockedButton button : lockedButtons(m_loop))
+        m_buttons.setButtonEnabled(button, !locked);
 }
 
 }  // namespace pomelux

@@ -1,22 +1,35 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
-#include <string_view>
 
 namespace pomelux {
 
 /// The loops that run inside a button handler and poll flags between their steps.
 enum class Loop { ReadAloud, ContinuousReading, SerialReceive };
 
-/// The buttons (by objectName) that stay disabled while `loop` runs, so that no conflicting
-/// loop or port change can start meanwhile.
-std::span<const std::string_view> lockedButtons(Loop loop);
+/// Every button that some loop disables, named for what it does.
+enum class LockedButton {
+    ReadAloud,              // "読み上げ"
+    StopReadAloud,          // the read-aloud's "停止"
+    ContinuousReading,      // "連続読上げ"
+    StopContinuousReading,  // continuous reading's "停止"
+    Connect,                // "接続"
+    Disconnect,             // "切断"
+    SerialReceive,          // "受信"
+    StopSerialReceive,      // the serial receive's "停止"
+};
+inline constexpr std::size_t kLockedButtonCount = static_cast<std::size_t>(LockedButton::StopSerialReceive) + 1;
 
-/// The window's buttons, by objectName.
+/// The buttons that stay disabled while `loop` runs, so that no conflicting loop or port change
+/// can start meanwhile.
+std::span<const LockedButton> lockedButtons(Loop loop);
+
+/// The window's buttons that the loops lock.
 class ButtonStates {
 public:
     virtual ~ButtonStates() = default;
-    virtual void setButtonEnabled(std::string_view objectName, bool enabled) = 0;
+    virtual void setButtonEnabled(LockedButton button, bool enabled) = 0;
 };
 
 /// Disables the buttons `loop` locks for as long as it lives, and enables them again however the

@@ -21,7 +21,7 @@ public:
     int lengthRate() const;
 
 signals:
-    /// `Button154Click`.
+    /// "メロディ生成" (`Button154`) was pressed.
     void generateRequested();
 
 private:

@@ -16,7 +16,9 @@
 #include <QAbstractButton>
 
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace pomelux {
 
@@ -70,11 +72,58 @@ int SerialPanelView::cutPause() const { return m_panel.cutPause(); }
 void SerialPanelView::showReceived(char character) { m_panel.showReceived(QString(QChar::fromLatin1(character))); }
 void SerialPanelView::setLampLit(bool lit) { m_panel.setLampLit(lit); }
 
-void WindowButtons::setButtonEnabled(std::string_view objectName, bool enabled)
+namespace {
+
+struct LockedButtonRow {
+    LockedButton button;
+    const char* objectName;
+};
+
+// In the enum's order, so that a button's value is its row.
+constexpr LockedButtonRow kLockedButtonRows[] = {
+    // button                              objectName
+    {LockedButton::ReadAloud, "Button117"},
+    {LockedButton::StopReadAloud, "Button152"},
+    {LockedButton::ContinuousReading, "Button120"},
+    {LockedButton::StopContinuousReading, "Button125"},
+    {LockedButton::Connect, "Button48"},
+    {LockedButton::Disconnect, "Button139"},
+    {LockedButton::SerialReceive, "Button166"},
+    {LockedButton::StopSerialReceive, "Button167"},
+};
+static_assert(std::size(kLockedButtonRows) == kLockedButtonCount);
+
+constexpr bool rowsInEnumOrder()
 {
-    const QString name = QString::fromLatin1(objectName.data(), static_cast<qsizetype>(objectName.size()));
-    if (auto* button = m_window.findChild<QAbstractButton*>(name))
-        button->setEnabled(enabled);
+    for (std::size_t i = 0; i < std::size(kLockedButtonRows); ++i)
+        if (static_cast<std::size_t>(kLockedButtonRows[i].button) != i)
+            return false;
+    return true;
+}
+static_assert(rowsInEnumOrder());
+
+std::size_t rowOf(LockedButton button) { return static_cast<std::size_t>(button); }
+
+}  // namespace
+
+QString lockedButtonName(LockedButton button)
+{
+    return QString::fromLatin1(kLockedButtonRows[rowOf(button)].objectName);
+}
+
+WindowButtons::WindowButtons(QWidget& window)
+{
+    for (const LockedButtonRow& row : kLockedButtonRows) {
+        auto* found = window.findChild<QAbstractButton*>(QString::fromLatin1(row.objectName));
+        if (!found)
+            throw std::logic_error(std::string("the window has no button ") + row.objectName + " for a loop to lock");
+        m_buttons.at(rowOf(row.button)) = found;
+    }
+}
+
+void WindowButtons::setButtonEnabled(LockedButton button, bool enabled)
+{
+    m_buttons.at(rowOf(button))->setEnabled(enabled);
 }
 
 namespace {

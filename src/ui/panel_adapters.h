@@ -16,6 +16,10 @@
 #include "session/port_commands.h"
 #include "sound/sound_controls.h"
 
+#include <array>
+
+class QAbstractButton;
+class QString;
 class QWidget;
 
 namespace pomelux {
@@ -137,14 +141,18 @@ private:
     SerialPanel& m_panel;
 };
 
-/// The window's buttons found by their objectName.
+/// The objectName of the window's button that `button` stands for.
+QString lockedButtonName(LockedButton button);
+
+/// The buttons the loops lock, found by their objectName once, when the window is built.
 class WindowButtons : public ButtonStates {
 public:
-    explicit WindowButtons(QWidget& window) : m_window(window) {}
-    void setButtonEnabled(std::string_view objectName, bool enabled) override;
+    /// Throws std::logic_error naming the first button the window does not hold.
+    explicit WindowButtons(QWidget& window);
+    void setButtonEnabled(LockedButton button, bool enabled) override;
 
 private:
-    QWidget& m_window;
+    std::array<QAbstractButton*, kLockedButtonCount> m_buttons{};
 };
 
 /// Failures as the program's message box, with the cause on stderr for whoever looks.

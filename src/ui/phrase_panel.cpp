@@ -151,7 +151,7 @@ void PhrasePanel::buildLyricList()
                                         QStringLiteral("全選択コピー"));
     setHint(copy, QStringLiteral("歌詞テキストをクリップボードにコピー"));
     connect(refresh, &QPushButton::clicked, this, &PhrasePanel::refreshRequested);
-    connect(copy, &QPushButton::clicked, this, &PhrasePanel::Button123Click);
+    connect(copy, &QPushButton::clicked, this, &PhrasePanel::copyLyricList);
 }
 
 void PhrasePanel::buildContinuousReading()
@@ -184,11 +184,11 @@ void PhrasePanel::buildContinuousReading()
     caption->setBuddy(m_speed);
     m_speedDisplay = makeChild<QLabel>(this, "Label44", {kPanelWidth - 6 - 22, speedTop, 22, kButtonHeight});
     m_speedDisplay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(m_speed, &QSlider::valueChanged, this, &PhrasePanel::TrackBar26Change);
+    connect(m_speed, &QSlider::valueChanged, this, &PhrasePanel::showSpeed);
     m_speed->setValue(kSpeedZero);
 }
 
-void PhrasePanel::TrackBar26Change(int position) { m_speedDisplay->setText(QString::number(position - kSpeedZero)); }
+void PhrasePanel::showSpeed(int position) { m_speedDisplay->setText(QString::number(position - kSpeedZero)); }
 
 int PhrasePanel::selectedPhrase() const
 {
@@ -226,7 +226,7 @@ void PhrasePanel::setLyricList(const QString& text)
     m_lyricList->setPlainText(text);
 }
 
-void PhrasePanel::Button123Click()
+void PhrasePanel::copyLyricList()
 {
     m_lyricList->selectAll();
     m_lyricList->setFocus();

@@ -63,9 +63,9 @@ signals:
     void continuousStopRequested();
 
 private slots:
-    void TrackBar26Change(int position);
+    void showSpeed(int position);  // TrackBar26
     /// "全選択コピー": the whole list selected, focused and on the clipboard as plain text.
-    void Button123Click();
+    void copyLyricList();
 
 private:
     struct Row {

@@ -28,10 +28,10 @@ PianoPanel::PianoPanel(QWidget* parent) : RegionFrame(QStringLiteral("キーボ�
     m_octave->setPageStep(1);
     m_octave->setValue(PianoControls::kInitialOctavePosition);
     m_octave->setAccessibleName(QStringLiteral("鍵盤のオクターブ"));
-    connect(m_octave, &QScrollBar::valueChanged, this, &PianoPanel::ScrollBar33Change);
+    connect(m_octave, &QScrollBar::valueChanged, this, &PianoPanel::showOctave);
 }
 
-void PianoPanel::ScrollBar33Change() { m_note->setText(QString::number(octaveNumber(m_octave->value()))); }
+void PianoPanel::showOctave() { m_note->setText(QString::number(octaveNumber(m_octave->value()))); }
 
 bool PianoPanel::pianoTicked() const { return m_piano->isChecked(); }
 int PianoPanel::octavePosition() const { return m_octave->value(); }

@@ -20,7 +20,7 @@ public:
     void showNote(const QString& name);
 
 private:
-    void ScrollBar33Change();
+    void showOctave();  // ScrollBar33
 
     QCheckBox* m_piano = nullptr;
     QScrollBar* m_octave = nullptr;

@@ -148,7 +148,7 @@ void SlotsPanel::buildColumns()
         Column& c = m_columns.at(static_cast<std::size_t>(k - 1));
         const QString which = QStringLiteral("%1文字目").arg(k);
 
-        c.label = new PitchLabel([this, k] { pitchLabelClick(k); }, this);
+        c.label = new PitchLabel([this, k] { selectSlot(k); }, this);
         c.label->setObjectName(QString::fromLatin1(row.pitchLabel));
         c.label->setGeometry(cell(k, kLabelTop, 14));
         c.label->setText(QString::fromStdString(NoteNameTable()[kInitialPitch]));
@@ -178,9 +178,9 @@ void SlotsPanel::buildColumns()
         c.gap = horizontalBar(this, row.gapBar, gapCell(k), kMaxGap, 0);
         c.gap->setAccessibleName(which + QStringLiteral("の後の無音時間"));
 
-        connect(c.pitch, &QScrollBar::valueChanged, this, [this, k] { pitchBarChange(k); });
-        connect(c.length, &QSlider::valueChanged, this, [this, k] { lengthBarChange(k); });
-        connect(c.gap, &QSlider::valueChanged, this, [this, k] { gapBarChange(k); });
+        connect(c.pitch, &QScrollBar::valueChanged, this, [this, k] { selectAndNamePitch(k); });
+        connect(c.length, &QSlider::valueChanged, this, [this, k] { selectAndShowLength(k); });
+        connect(c.gap, &QSlider::valueChanged, this, [this, k] { placeCaretAfter(k); });
         for (QAbstractSlider* bar : {static_cast<QAbstractSlider*>(c.pitch), static_cast<QAbstractSlider*>(c.length),
                                      static_cast<QAbstractSlider*>(c.gap)})
             connect(bar, &QAbstractSlider::valueChanged, this, &SlotsPanel::valuesChanged);
@@ -237,17 +237,17 @@ void SlotsPanel::buildBulkControls()
     m_phraseGapValue->setAlignment(Qt::AlignCenter);
     useSmallFont(m_phraseGapValue);
 
-    connect(m_bulkPitch, &QScrollBar::valueChanged, this, &SlotsPanel::ScrollBar11Change);
-    connect(m_bulkLength, &QSlider::valueChanged, this, &SlotsPanel::TrackBar21Change);
-    connect(m_bulkGap, &QSlider::valueChanged, this, &SlotsPanel::TrackBar23Change);
-    connect(m_phraseGap, &QSlider::valueChanged, this, &SlotsPanel::TrackBar25Change);
+    connect(m_bulkPitch, &QScrollBar::valueChanged, this, &SlotsPanel::setAllPitches);
+    connect(m_bulkLength, &QSlider::valueChanged, this, &SlotsPanel::setAllLengths);
+    connect(m_bulkGap, &QSlider::valueChanged, this, &SlotsPanel::setAllGaps);
+    connect(m_phraseGap, &QSlider::valueChanged, this, &SlotsPanel::showPhraseGap);
     connect(m_phraseGap, &QSlider::valueChanged, this, &SlotsPanel::valuesChanged);
     connect(m_solfege, &QCheckBox::toggled, this, &SlotsPanel::valuesChanged);
-    connect(up, &QPushButton::clicked, this, &SlotsPanel::UPClick);
-    connect(down, &QPushButton::clicked, this, &SlotsPanel::DOWNClick);
-    connect(shorter, &QPushButton::clicked, this, &SlotsPanel::Button150Click);
-    connect(longer, &QPushButton::clicked, this, &SlotsPanel::Button151Click);
-    connect(apply, &QPushButton::clicked, this, &SlotsPanel::Button127Click);
+    connect(up, &QPushButton::clicked, this, &SlotsPanel::raiseAllPitches);
+    connect(down, &QPushButton::clicked, this, &SlotsPanel::lowerAllPitches);
+    connect(shorter, &QPushButton::clicked, this, &SlotsPanel::shortenAllLengths);
+    connect(longer, &QPushButton::clicked, this, &SlotsPanel::lengthenAllLengths);
+    connect(apply, &QPushButton::clicked, this, &SlotsPanel::applyTypedLengths);
 }
 
 int SlotsPanel::pitch(int slot) const { return column(slot).pitch->value(); }
@@ -277,7 +277,7 @@ void SlotsPanel::markSung(int slot)
     }
 }
 
-void SlotsPanel::pitchBarChange(int slot)
+void SlotsPanel::selectAndNamePitch(int slot)
 {
     emit slotSelected(slot);
     // The label takes the naming in force now; ticking the box alone renames nothing.
@@ -285,63 +285,63 @@ void SlotsPanel::pitchBarChange(int slot)
     column(slot).label->setText(QString::fromStdString(names.at(static_cast<std::size_t>(pitch(slot)))));
 }
 
-void SlotsPanel::lengthBarChange(int slot)
+void SlotsPanel::selectAndShowLength(int slot)
 {
     emit slotSelected(slot);
     column(slot).field->setText(decimal(length(slot)));
 }
 
-void SlotsPanel::gapBarChange(int slot) { emit caretAfterSlot(slot); }
+void SlotsPanel::placeCaretAfter(int slot) { emit caretAfterSlot(slot); }
 
-void SlotsPanel::pitchLabelClick(int slot) { emit slotSelected(slot); }
+void SlotsPanel::selectSlot(int slot) { emit slotSelected(slot); }
 
-void SlotsPanel::ScrollBar11Change()
+void SlotsPanel::setAllPitches()
 {
     for (int k = 1; k <= Score::kSlots; ++k)
         setPitch(k, m_bulkPitch->value());
 }
 
-void SlotsPanel::TrackBar21Change()
+void SlotsPanel::setAllLengths()
 {
     for (int k = 1; k <= Score::kSlots; ++k)
         setLength(k, m_bulkLength->value());
     m_bulkLengthValue->setText(decimal(m_bulkLength->value()));
 }
 
-void SlotsPanel::TrackBar23Change()
+void SlotsPanel::setAllGaps()
 {
     for (int k = 1; k <= Score::kSlots; ++k)
         setGap(k, m_bulkGap->value());
     m_bulkGapValue->setText(decimal(m_bulkGap->value()));
 }
 
-void SlotsPanel::TrackBar25Change() { m_phraseGapValue->setText(decimal(m_phraseGap->value())); }
+void SlotsPanel::showPhraseGap() { m_phraseGapValue->setText(decimal(m_phraseGap->value())); }
 
-void SlotsPanel::UPClick()
+void SlotsPanel::raiseAllPitches()
 {
     for (int k = 1; k <= Score::kSlots; ++k)
         setPitch(k, semitoneUp(pitch(k)));
 }
 
-void SlotsPanel::DOWNClick()
+void SlotsPanel::lowerAllPitches()
 {
     for (int k = 1; k <= Score::kSlots; ++k)
         setPitch(k, semitoneDown(pitch(k)));
 }
 
-void SlotsPanel::Button150Click()
+void SlotsPanel::shortenAllLengths()
 {
     for (int k = 1; k <= Score::kSlots; ++k)
         setLength(k, lengthShorter(length(k)));
 }
 
-void SlotsPanel::Button151Click()
+void SlotsPanel::lengthenAllLengths()
 {
     for (int k = 1; k <= Score::kSlots; ++k)
         setLength(k, lengthLonger(length(k)));
 }
 
-void SlotsPanel::Button127Click()
+void SlotsPanel::applyTypedLengths()
 {
     std::array<std::string, Score::kSlots> texts;
     for (int k = 1; k <= Score::kSlots; ++k)

@@ -66,20 +66,20 @@ private:
     const Column& column(int slot) const { return m_columns.at(static_cast<std::size_t>(slot - 1)); }
 
     // The handlers of the ten columns, by slot.
-    void pitchBarChange(int slot);   // ScrollBar1Change … ScrollBar10Change
-    void lengthBarChange(int slot);  // TrackBar2Change … TrackBar11Change
-    void gapBarChange(int slot);     // TrackBar12Change … TrackBar20Change, TrackBar24Change
-    void pitchLabelClick(int slot);  // Label6Click … Label15Click
+    void selectAndNamePitch(int slot);   // ScrollBar1 … ScrollBar10
+    void selectAndShowLength(int slot);  // TrackBar2 … TrackBar11
+    void placeCaretAfter(int slot);      // TrackBar12 … TrackBar20, TrackBar24
+    void selectSlot(int slot);           // Label6 … Label15
 
-    void ScrollBar11Change();
-    void TrackBar21Change();
-    void TrackBar23Change();
-    void TrackBar25Change();
-    void UPClick();
-    void DOWNClick();
-    void Button150Click();
-    void Button151Click();
-    void Button127Click();
+    void setAllPitches();       // ScrollBar11
+    void setAllLengths();       // TrackBar21
+    void setAllGaps();          // TrackBar23
+    void showPhraseGap();       // TrackBar25
+    void raiseAllPitches();     // UP
+    void lowerAllPitches();     // DOWN
+    void shortenAllLengths();   // Button150
+    void lengthenAllLengths();  // Button151
+    void applyTypedLengths();   // Button127
 
     Dialogs& m_dialogs;
     std::array<Column, Score::kSlots> m_columns{};

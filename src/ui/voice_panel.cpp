@@ -23,10 +23,10 @@ VoicePanel::VoicePanel(QWidget* parent) : RegionFrame(QStringLiteral(" 音色チ
     m_programBar = makeChild<QScrollBar>(this, "ScrollBar17", {8, 96, 168, 16}, Qt::Horizontal);
     m_programBar->setRange(0, 127);
     setHint(m_programBar, QStringLiteral("楽器選択"));
-    connect(m_programBar, &QScrollBar::valueChanged, this, &VoicePanel::ScrollBar17Change);
+    connect(m_programBar, &QScrollBar::valueChanged, this, &VoicePanel::showProgramNumber);
 }
 
-void VoicePanel::ScrollBar17Change()
+void VoicePanel::showProgramNumber()
 {
     m_program->setText(QString::fromStdString(toHex(static_cast<std::uint32_t>(m_programBar->value()), 2)));
 }

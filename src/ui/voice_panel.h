@@ -26,7 +26,7 @@ public:
     VoiceSetting read(DrumVariant variant) const { return ReadVoiceMode(voiceMode(), programText(), variant); }
 
 private:
-    void ScrollBar17Change();
+    void showProgramNumber();  // ScrollBar17, in hexadecimal in Edit24
 
     QRadioButton* m_miku = nullptr;
     QRadioButton* m_instrument = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace pomelux::test {
@@ -32,11 +33,10 @@ TEST_F(GuardTest, AFailureIsReportedOnceWithItsTextWhileTheCommandStillCounts)
 }
 
 using LoopTest = CommandFakes;
-using Names = std::vector<std::string>;
 
 TEST_F(LoopTest, WhateverALoopThrowsItsButtonsComeBackAndTheSerialPortCloses)
 {
-    Names lockedAtReport{"not reported"};
+    std::optional<LockedButtons> lockedAtReport;
     std::vector<std::string> serialAtReport;
     bool runningAtReport = true;
     errors.snapshot = [&] {
@@ -46,7 +46,7 @@ TEST_F(LoopTest, WhateverALoopThrowsItsButtonsComeBackAndTheSerialPortCloses)
     };
     loops.runLocked(Loop::ReadAloud, [] { throw std::runtime_error("port gone"); });
     EXPECT_THAT(errors.reported, ElementsAre("port gone"));
-    EXPECT_TRUE(lockedAtReport.empty());
+    EXPECT_EQ(lockedAtReport, LockedButtons{});
     EXPECT_THAT(serialAtReport, ElementsAre("close"));
     EXPECT_FALSE(runningAtReport) << "reported once the loop is over";
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace pomelux::test {
 namespace {
@@ -15,7 +16,9 @@ using Message = RecordingMidiOut::Message;
 using Messages = std::vector<Message>;
 using Names = std::vector<std::string>;
 
-const Names kReceiveLocks{"Button117", "Button120", "Button125", "Button139", "Button152", "Button166", "Button48"};
+using enum LockedButton;
+const LockedButtons kReceiveLocks{ReadAloud, StopReadAloud, ContinuousReading, StopContinuousReading, Connect, Disconnect,
+                                  SerialReceive};
 
 Messages allNotesOffAt(double ms) { return {{ms, "B0 7B 00"}, {ms, "B1 7B 00"}, {ms, "B9 7B 00"}}; }
 
@@ -208,7 +211,7 @@ TEST_F(ReceiveLoopTest, ARecalledPhraseIsSungWithinThePassAndWritesNothingToTheP
 TEST_F(ReceiveLoopTest, StopEndsTheLoopAtTheEndOfItsPassAndTheLampGoesOut)
 {
     bool litWhileRunning = false;
-    Names lockedWhileRunning;
+    LockedButtons lockedWhileRunning;
     atPass(2, [&] {
         litWhileRunning = lamp.lit;
         lockedWhileRunning = buttons.locked();
@@ -241,11 +244,11 @@ TEST_F(ReceiveLoopTest, QuittingEndsTheLoopAtTheEndOfItsPass)
 TEST_F(ReceiveLoopTest, APortThatCannotOpenIsReportedAtOnceWithTheButtonsBack)
 {
     device.openFails = true;
-    Names lockedAtReport{"not reported"};
+    std::optional<LockedButtons> lockedAtReport;
     errors.snapshot = [&] { lockedAtReport = buttons.locked(); };
     session.serial().receiveSerial();
     EXPECT_EQ(errors.reported.size(), 1u);
-    EXPECT_TRUE(lockedAtReport.empty());
+    EXPECT_EQ(lockedAtReport, LockedButtons{});
     EXPECT_EQ(pacer.points(), 0);
     EXPECT_THAT(device.calls, ElementsAre("open failed"));
     EXPECT_FALSE(lamp.lit);
@@ -271,7 +274,7 @@ TEST_F(ReceiveLoopTest, AFailureMidLoopSilencesTheRingingNoteBeforeItIsReported)
         receiveAt(1, "1");
         atPass(5, c.fail);
         Messages sentAtReport;
-        Names lockedAtReport{"not reported"};
+        std::optional<LockedButtons> lockedAtReport;
         errors.snapshot = [&] {
             sentAtReport = midi.messages;
             lockedAtReport = buttons.locked();
@@ -282,7 +285,7 @@ TEST_F(ReceiveLoopTest, AFailureMidLoopSilencesTheRingingNoteBeforeItIsReported)
         ASSERT_GE(sentAtReport.size(), 3u);
         const Messages tail(sentAtReport.end() - 3, sentAtReport.end());
         EXPECT_EQ(tail, allNotesOffAt(pacer.now()));
-        EXPECT_TRUE(lockedAtReport.empty());
+        EXPECT_EQ(lockedAtReport, LockedButtons{});
         EXPECT_FALSE(device.isOpen());
         EXPECT_FALSE(lamp.lit);
         EXPECT_LE(pacer.points() - pointsBefore, 6);

@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
+
 namespace pomelux::test {
 namespace {
 
@@ -206,7 +208,7 @@ TEST_F(SerialOutputDuringPerformances, AFailingPortEndsThePerformanceWithItsButt
         device.writeFails = c.writeFails;
         output.noteOn = c.noteOn;
         bool lampAtReport = true;
-        std::vector<std::string> lockedAtReport{"not reported"};
+        std::optional<LockedButtons> lockedAtReport;
         errors.snapshot = [&] {
             lampAtReport = lamp.lit;
             lockedAtReport = buttons.locked();
@@ -215,7 +217,7 @@ TEST_F(SerialOutputDuringPerformances, AFailingPortEndsThePerformanceWithItsButt
         EXPECT_EQ(errors.reported.size(), 1u);
         EXPECT_FALSE(lampAtReport);
         EXPECT_FALSE(device.isOpen());
-        EXPECT_TRUE(lockedAtReport.empty());
+        EXPECT_EQ(lockedAtReport, LockedButtons{});
         EXPECT_EQ(midi.messages.size(), c.sent) << "the lyric, and nothing after the failed hook";
     }
 }

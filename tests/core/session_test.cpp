@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
+
 namespace pomelux::test {
 namespace {
 
@@ -10,8 +12,11 @@ using ::testing::ElementsAre;
 using Message = RecordingMidiOut::Message;
 using Names = std::vector<std::string>;
 
-const Names kReadAloudLocks{"Button117", "Button120", "Button125", "Button139", "Button166", "Button167", "Button48"};
-const Names kContinuousLocks{"Button117", "Button120", "Button139", "Button152", "Button166", "Button167", "Button48"};
+using enum LockedButton;
+const LockedButtons kReadAloudLocks{ReadAloud, ContinuousReading, StopContinuousReading, Connect, Disconnect,
+                                    SerialReceive, StopSerialReceive};
+const LockedButtons kContinuousLocks{ReadAloud, StopReadAloud, ContinuousReading, Connect, Disconnect, SerialReceive,
+                                     StopSerialReceive};
 
 void press(Session& session, int button) { session.score().pressKana(*kanaByButton(button)); }
 
@@ -212,22 +217,22 @@ TEST_F(SessionTest, EachLoopLocksItsButtonsOnlyWhileItRuns)
     phrases.selected = 1;
     session.phrases().registerPhrase();
 
-    Names duringReadAloud;
+    LockedButtons duringReadAloud;
     pacer.atEveryPoint([&](int) { duringReadAloud = buttons.locked(); });
     session.performances().readAloud();
     EXPECT_EQ(duringReadAloud, kReadAloudLocks);
     EXPECT_TRUE(buttons.locked().empty());
 
-    Names duringReading;
+    LockedButtons duringReading;
     pacer.atEveryPoint([&](int) { duringReading = buttons.locked(); });
     session.performances().readContinuously();
     EXPECT_EQ(duringReading, kContinuousLocks);
     EXPECT_TRUE(buttons.locked().empty());
 
-    Names duringBare{"not run"};
+    std::optional<LockedButtons> duringBare;
     pacer.atEveryPoint([&](int) { duringBare = buttons.locked(); });
     session.InvokeByName("miku_1");
-    EXPECT_TRUE(duringBare.empty()) << "run by name, the read-aloud locks nothing";
+    EXPECT_EQ(duringBare, LockedButtons{}) << "run by name, the read-aloud locks nothing";
 }
 
 // However a performance ends, its buttons come back and the serial port closes before the user
@@ -238,7 +243,7 @@ TEST_F(SessionTest, AFailedPerformanceIsReportedOnceItsButtonsAreBackAndTheSeria
     phrases.selected = 1;
     session.phrases().registerPhrase();
     voice.program = "G1";
-    Names lockedAtReport{"not reported"};
+    std::optional<LockedButtons> lockedAtReport;
     std::vector<std::string> serialAtReport;
     errors.snapshot = [&] {
         lockedAtReport = buttons.locked();
@@ -247,14 +252,14 @@ TEST_F(SessionTest, AFailedPerformanceIsReportedOnceItsButtonsAreBackAndTheSeria
 
     session.performances().readAloud();
     EXPECT_EQ(errors.reported.size(), 1u);
-    EXPECT_TRUE(lockedAtReport.empty());
+    EXPECT_EQ(lockedAtReport, LockedButtons{});
     EXPECT_THAT(serialAtReport, ElementsAre("close"));
     EXPECT_FALSE(session.loopRunning());
 
     serial.calls.clear();
     session.performances().readContinuously();
     EXPECT_EQ(errors.reported.size(), 2u);
-    EXPECT_TRUE(lockedAtReport.empty());
+    EXPECT_EQ(lockedAtReport, LockedButtons{});
     EXPECT_THAT(serialAtReport, ElementsAre("close"));
 }
 

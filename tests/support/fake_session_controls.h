@@ -7,11 +7,35 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <map>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
+namespace pomelux {
+
+// Failed expectations name the buttons instead of printing numbers.
+inline void PrintTo(LockedButton button, std::ostream* out)
+{
+    const char* name = "an unnamed LockedButton";
+    switch (button) {
+    case LockedButton::ReadAloud:             name = "ReadAloud"; break;
+    case LockedButton::StopReadAloud:         name = "StopReadAloud"; break;
+    case LockedButton::ContinuousReading:     name = "ContinuousReading"; break;
+    case LockedButton::StopContinuousReading: name = "StopContinuousReading"; break;
+    case LockedButton::Connect:               name = "Connect"; break;
+    case LockedButton::Disconnect:            name = "Disconnect"; break;
+    case LockedButton::SerialReceive:         name = "SerialReceive"; break;
+    case LockedButton::StopSerialReceive:     name = "StopSerialReceive"; break;
+    }
+    *out << name;
+}
+
+}  // namespace pomelux
+
 namespace pomelux::test {
+
+using LockedButtons = std::vector<LockedButton>;
 
 /// The port list: the names it was last given.
 class FakePortControls : public PortControls {
@@ -54,25 +78,21 @@ public:
     std::string list = "not filled";
 };
 
-/// Buttons by objectName; every button is enabled until told otherwise.
+/// The buttons the loops lock; every one is enabled until told otherwise.
 class FakeButtons : public ButtonStates {
 public:
-    void setButtonEnabled(std::string_view objectName, bool enabled) override
+    void setButtonEnabled(LockedButton button, bool enabled) override
     {
-        disabled[std::string(objectName)] = !enabled;
+        if (enabled)
+            disabled.erase(button);
+        else
+            disabled.insert(button);
     }
 
-    /// The buttons disabled now, in name order.
-    std::vector<std::string> locked() const
-    {
-        std::vector<std::string> names;
-        for (const auto& [name, off] : disabled)
-            if (off)
-                names.push_back(name);
-        return names;
-    }
+    /// The buttons disabled now, in the enum's order.
+    LockedButtons locked() const { return {disabled.begin(), disabled.end()}; }
 
-    std::map<std::string, bool> disabled;
+    std::set<LockedButton> disabled;
 };
 
 /// Keeps each reported failure and the text shown for it, with what `snapshot` says of the
