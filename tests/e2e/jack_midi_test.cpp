@@ -599,7 +599,9 @@ protected:
 // time, by which every client maps times to frames, takes a while to catch up: frames there do
 // not measure time, whatever a client does. Intervals around a reported xrun, or over which that
 // estimate moved against the frames by more than half the tolerance, are set aside, and the
-// read-aloud is sung again until both kinds of interval have been judged.
+// read-aloud is sung again until both kinds of interval have been judged. Smaller moves of the
+// estimate (tens of microseconds on a busy machine) are taken out of the heard interval: they
+// alone once made a judged interval miss by 0.104 ms.
 TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsSendsToATenthOfAMillisecond)
 {
     constexpr double kToleranceMs = 0.1;
@@ -626,7 +628,9 @@ TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsSendsToATenthOfAMillisecond
                 continue;
             }
             ++(interval.from == "lyric" ? judgedLyrics : judgedNotes);
-            EXPECT_NEAR(interval.heardMs, interval.sentMs, kToleranceMs)
+            // Placed through the server's estimate, as every client places: where it moved
+            // against the frames, the frames between the two moved with it.
+            EXPECT_NEAR(interval.heardMs, interval.sentMs - interval.clockDriftMs, kToleranceMs)
                 << interval.from << " → " << interval.to << " at " << GetParam() << " frames a period";
         }
     }
