@@ -25,6 +25,8 @@ void buildMainMenu(QMenuBar& bar, const std::vector<MenuItem>& items)
             action = menu->addAction(text);
         }
         action->setObjectName(QString::fromLatin1(item.objectName));
+        if (item.shortcut != QKeySequence::UnknownKey)
+            action->setShortcuts(item.shortcut);
         if (item.run)
             QObject::connect(action, &QAction::triggered, &bar, item.run);
     }

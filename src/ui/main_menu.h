@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+
 #include <functional>
 #include <vector>
 
@@ -13,6 +15,7 @@ struct MenuItem {
     const char* text;        // "-" is a separator
     const char* objectName;
     std::function<void()> run;  // empty: the item is there but does nothing yet
+    QKeySequence::StandardKey shortcut = QKeySequence::UnknownKey;  // with every binding the desktop gives it
 };
 
 /// Builds the menu bar from its items, in order.

@@ -106,6 +106,9 @@ private:
     /// reminded to connect again afterwards.
     void handOverTo(QDialog* tool);
     void showAbout();
+    /// Asks before the window closes: "変更を保存しますか？" when the bank changed, otherwise
+    /// "終了しますか？". True when the close may go on.
+    bool confirmQuit();
     /// The port's setup dialog; "OK" applies its settings to the port, "Cancel" leaves them.
     void showSerialSetup();
     /// Shows the piano roll beside the window, or raises it when it is open already.

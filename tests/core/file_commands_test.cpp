@@ -30,7 +30,8 @@ protected:
     FakePhraseControls phrases;
     FakeKanaControls kana;
     FakeSlotControls slotControls;
-    FileCommands files{context, {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana}};
+    FakeSongView song;
+    FileCommands files{context, {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song}};
     ScoreCommands score{context, {.kana = kana}};
     BankCommands bankCommands{context, {.phrases = phrases, .slotControls = slotControls, .kana = kana}};
 
@@ -46,7 +47,7 @@ protected:
         bankCommands.registerPhrase();
     }
 
-    /// Two phrases registered, one syllable in the Score, the lyric list filled.
+    /// Two phrases registered and saved, one syllable in the Score, the lyric list filled.
     void fillEverything()
     {
         registerKana(1, {6, 11});    // か さ
@@ -57,6 +58,10 @@ protected:
         score.pressKana(*kanaByButton(2));
         bankCommands.refreshLyricList();
         phrases.selected = 5;
+        fileChooser.chosen = "filled.kns";
+        files.saveProjectAs();
+        fileStore.files.clear();
+        fileChooser.chosen.reset();
         slotControls.changes.clear();
         fileChooser.asked.clear();
     }

@@ -92,7 +92,8 @@ TEST_F(StartWithSong, ARefusedSongLeavesTheBankEmptyAndShowsReadErrorOverTheWind
     lines.at(2, Field::SyllableCount) = "11";  // more than a phrase holds
     start(writeSong("broken.kns", lines));
 
-    EXPECT_EQ(dialogs.shown, QStringList{"message: 読み込みエラー！"});
+    EXPECT_EQ(dialogs.shown,
+              QStringList{"message: 読み込みエラー！\n" + m_dir.filePath("broken.kns") + "\nプロジェクトファイルとして読めません（53行目）"});
     EXPECT_TRUE(m_visibleAtMessage);
     for (int k = 1; k <= PhraseBank::kPhrases; ++k)
         EXPECT_EQ(window->session().bank().syllableCount(k), 0) << "phrase " << k;
