@@ -15,7 +15,10 @@ HandEdits::HandEdits(QWidget& panel, std::function<void()> ended) : QObject(&pan
         bar->installEventFilter(this);
     // Connected after the panel's own handlers, so it runs once they have.
     for (QAbstractButton* button : panel.findChildren<QAbstractButton*>())
-        connect(button, &QAbstractButton::clicked, this, [this] { m_end.start(0); });
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            m_end.stop();
+            m_ended();
+        });
 }
 
 bool HandEdits::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,35 @@
 
 namespace pomelux {
 
+namespace {
+
+struct UsualKey {
+    QKeySequence::StandardKey key;
+    const char* sequence;
+};
+
+// Where a desktop binds a standard key otherwise or not at all (the offscreen platform binds
+// neither Quit nor SaveAs), the key users of every desktop expect is bound too.
+// standard key               sequence
+constexpr UsualKey kUsualKeys[] = {
+    {QKeySequence::New, "Ctrl+N"},          {QKeySequence::Open, "Ctrl+O"},  {QKeySequence::Save, "Ctrl+S"},
+    {QKeySequence::SaveAs, "Ctrl+Shift+S"}, {QKeySequence::Quit, "Ctrl+Q"},  {QKeySequence::Undo, "Ctrl+Z"},
+    {QKeySequence::Redo, "Ctrl+Shift+Z"},   {QKeySequence::HelpContents, "F1"},
+};
+
+QList<QKeySequence> bindingsOf(QKeySequence::StandardKey key)
+{
+    QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+    for (const UsualKey& usual : kUsualKeys) {
+        const QKeySequence sequence(QString::fromLatin1(usual.sequence));
+        if (usual.key == key && !bindings.contains(sequence))
+            bindings << sequence;
+    }
+    return bindings;
+}
+
+}  // namespace
+
 void buildMainMenu(QMenuBar& bar, const std::vector<MenuItem>& items)
 {
     bar.setObjectName(QStringLiteral("MainMenu1"));
@@ -26,7 +55,7 @@ void buildMainMenu(QMenuBar& bar, const std::vector<MenuItem>& items)
         }
         action->setObjectName(QString::fromLatin1(item.objectName));
         if (item.shortcut != QKeySequence::UnknownKey)
-            action->setShortcuts(item.shortcut);
+            action->setShortcuts(bindingsOf(item.shortcut));
         if (item.run)
             QObject::connect(action, &QAction::triggered, &bar, item.run);
     }
