@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace pomelux {
@@ -16,6 +17,9 @@ int runBox(QMessageBox::Icon icon, const QString& title, const QString& text, QM
 {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setInformativeText(details);
+    // A file's path has no spaces to wrap at: broken at a slash it reads as two names.
+    if (auto* below = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        below->setWordWrap(false);
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
         {QMessageBox::Yes, "はい"},  {QMessageBox::No, "いいえ"},           {QMessageBox::Cancel, "キャンセル"},
         {QMessageBox::Ok, "OK"},     {QMessageBox::Save, "保存"}, {QMessageBox::Discard, "保存しない"}};
