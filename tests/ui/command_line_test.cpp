@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWindow>
 
 namespace pomelux::test {
 namespace {
@@ -82,6 +83,8 @@ TEST_F(StartWithSong, TheSongIsInTheBankWhenTheWindowShows)
     EXPECT_EQ(text("Edit4"), "あか");
     EXPECT_EQ(text("Edit5"), "");
     EXPECT_EQ(text("Edit6"), "い");
+    EXPECT_EQ(window->windowFilePath(), m_dir.filePath("歌.kns")) << "the song is the file in use";
+    EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("歌.kns - Pomelux　NSX-39専用　ver5.4"));
 }
 
 TEST_F(StartWithSong, ARefusedSongLeavesTheBankEmptyAndShowsReadErrorOverTheWindow)

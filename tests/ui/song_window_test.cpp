@@ -74,6 +74,19 @@ TEST_F(SongWindow, UndoAndRedoAreEnabledOnlyWithSomethingToDo)
     EXPECT_EQ(text("Edit1"), QStringLiteral("あ"));
 }
 
+TEST_F(SongWindow, NeitherUndoNorRedoIsOfferedWhileAReadAloudRuns)
+{
+    click("Button1");
+    click("Button1");
+    action("Undo1")->trigger();
+    std::vector<bool> enabledInLoop;
+    pacer.at(1, [&] { enabledInLoop = {action("Undo1")->isEnabled(), action("Redo1")->isEnabled()}; });
+    click("Button117");
+    EXPECT_EQ(enabledInLoop, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(action("Undo1")->isEnabled());
+    EXPECT_TRUE(action("Redo1")->isEnabled());
+}
+
 TEST_F(SongWindow, AHeldArrowOnABarIsOneStepWhenItIsLetGo)
 {
     auto* bar = find<QScrollBar>("ScrollBar3");

@@ -7,6 +7,7 @@
 #include "x11/x_pointer.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
@@ -59,6 +60,18 @@ TEST_F(SongKeys, SaveThenAMovedSlotThenCtrlQAsksToSaveTheChange)
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 25; }, kWithinMs));
     find<QAbstractButton>("Button122")->click();  // phrase 2 takes the lower slot
     ASSERT_TRUE(m_window->isWindowModified());
+    auto* phraseTwo = find<QLineEdit>("Edit5");
+    ASSERT_EQ(phraseTwo->text(), QStringLiteral("あ"));
+
+    // The bar's move gave the read-only Score display the focus; the shortcuts still reach the menu.
+    chord("Control_L", "z");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phraseTwo->text().isEmpty(); }, kWithinMs));
+    EXPECT_FALSE(m_window->isWindowModified()) << "back as it was saved";
+    m_keyboard->press("Control_L");
+    chord("Shift_L", "z");
+    m_keyboard->release("Control_L");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !phraseTwo->text().isEmpty(); }, kWithinMs));
+    EXPECT_TRUE(m_window->isWindowModified());
 
     m_dialogs.saveAnswer = SaveAnswer::Cancel;
     chord("Control_L", "q");
