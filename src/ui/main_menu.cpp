@@ -21,11 +21,14 @@ constexpr UsualKey kUsualKeys[] = {
     {QKeySequence::Redo, "Ctrl+Shift+Z"},   {QKeySequence::HelpContents, "F1"},
 };
 
-QList<QKeySequence> bindingsOf(QKeySequence::StandardKey key)
+QList<QKeySequence> bindingsOf(const MenuShortcut& shortcut)
 {
+    if (shortcut.portableText)
+        return {QKeySequence(QString::fromLatin1(shortcut.portableText), QKeySequence::PortableText)};
+    const QKeySequence::StandardKey key = shortcut.key;
     QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
     for (const UsualKey& usual : kUsualKeys) {
-        const QKeySequence sequence(QString::fromLatin1(usual.sequence));
+        const QKeySequence sequence(QString::fromLatin1(usual.sequence), QKeySequence::PortableText);
         if (usual.key == key && !bindings.contains(sequence))
             bindings << sequence;
     }
@@ -54,8 +57,7 @@ void buildMainMenu(QMenuBar& bar, const std::vector<MenuItem>& items)
             action = menu->addAction(text);
         }
         action->setObjectName(QString::fromLatin1(item.objectName));
-        if (item.shortcut != QKeySequence::UnknownKey)
-            action->setShortcuts(bindingsOf(item.shortcut));
+        action->setShortcuts(bindingsOf(item.shortcut));
         if (item.run)
             QObject::connect(action, &QAction::triggered, &bar, item.run);
     }

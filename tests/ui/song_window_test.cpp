@@ -1,6 +1,7 @@
 #include "support/main_window_fixture.h"
 #include "score/slot_controls.h"
 #include "ui/dialogs.h"
+#include "ui/main_menu.h"
 
 #include <QAction>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QApplication>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTimer>
@@ -142,6 +144,20 @@ TEST_F(SongWindow, QuittingAsksToSaveOnlyAChangedBank)
         EXPECT_EQ(window->close(), c.closes);
         EXPECT_EQ(dialogs.shown.value(0), c.asked);
     }
+}
+
+TEST(MainMenu, ARowGivesAStandardKeyOrASequenceOrNone)
+{
+    QMenuBar bar;
+    buildMainMenu(bar, {
+                           {"メニュー", "標準", "Standard1", {}, QKeySequence::Save},
+                           {"メニュー", "文字", "Text1", {}, "F1"},
+                           {"メニュー", "なし", "None1", {}},
+                       });
+    const auto keys = [&](const char* name) { return bar.findChild<QAction*>(QString::fromLatin1(name))->shortcuts(); };
+    EXPECT_TRUE(keys("Standard1").contains(QKeySequence(QStringLiteral("Ctrl+S"))));
+    EXPECT_EQ(keys("Text1"), QList<QKeySequence>{QKeySequence(Qt::Key_F1)});
+    EXPECT_TRUE(keys("None1").isEmpty());
 }
 
 // The failure's own text stays the box's text; the file and the reason are below it.
