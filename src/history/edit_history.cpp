@@ -55,22 +55,17 @@ bool EditHistory::record(EditSnapshot now)
     return true;
 }
 
-std::optional<EditSnapshot> EditHistory::undo()
+std::optional<EditSnapshot> EditHistory::travel(std::deque<EditSnapshot>& from, std::deque<EditSnapshot>& to)
 {
-    if (m_undo.empty())
+    if (from.empty())
         return std::nullopt;
-    m_redo.push_back(std::exchange(m_current, std::move(m_undo.back())));
-    m_undo.pop_back();
+    to.push_back(std::exchange(m_current, std::move(from.back())));
+    from.pop_back();
     return m_current;
 }
 
-std::optional<EditSnapshot> EditHistory::redo()
-{
-    if (m_redo.empty())
-        return std::nullopt;
-    m_undo.push_back(std::exchange(m_current, std::move(m_redo.back())));
-    m_redo.pop_back();
-    return m_current;
-}
+std::optional<EditSnapshot> EditHistory::undo() { return travel(m_undo, m_redo); }
+
+std::optional<EditSnapshot> EditHistory::redo() { return travel(m_redo, m_undo); }
 
 }  // namespace pomelux

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
-#include <vector>
 
 namespace pomelux {
 
@@ -70,9 +69,12 @@ public:
     const EditSnapshot& current() const { return m_current; }
 
 private:
+    /// The last snapshot of `from` becomes the current one, the current one goes onto `to`.
+    std::optional<EditSnapshot> travel(std::deque<EditSnapshot>& from, std::deque<EditSnapshot>& to);
+
     EditSnapshot m_current;
     std::deque<EditSnapshot> m_undo;  // oldest first
-    std::vector<EditSnapshot> m_redo; // the next to redo last
+    std::deque<EditSnapshot> m_redo;  // the next to redo last
 };
 
 }  // namespace pomelux

@@ -56,23 +56,17 @@ bool HistoryCommands::canRedo() const { return !m_loops.running() && m_history.c
 
 void HistoryCommands::showMenu() { m_views.menu.showUndoable(canUndo(), canRedo()); }
 
-void HistoryCommands::undo()
-{
-    if (m_loops.running())
-        return;
-    takeStep();
-    if (const std::optional<EditSnapshot> before = m_history.undo())
-        restore(*before);
-    changed();
-}
+void HistoryCommands::undo() { travel(&EditHistory::undo); }
 
-void HistoryCommands::redo()
+void HistoryCommands::redo() { travel(&EditHistory::redo); }
+
+void HistoryCommands::travel(std::optional<EditSnapshot> (EditHistory::*way)())
 {
     if (m_loops.running())
         return;
     takeStep();
-    if (const std::optional<EditSnapshot> after = m_history.redo())
-        restore(*after);
+    if (const std::optional<EditSnapshot> reached = (m_history.*way)())
+        restore(*reached);
     changed();
 }
 

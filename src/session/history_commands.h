@@ -4,6 +4,7 @@
 #include "session/edit_steps.h"
 
 #include <functional>
+#include <optional>
 
 namespace pomelux {
 
@@ -54,6 +55,8 @@ public:
     void showMenu();
 
 private:
+    /// An undo or a redo: a change by hand not yet a step is taken first.
+    void travel(std::optional<EditSnapshot> (EditHistory::*way)());
     EditSnapshot snapshot() const;
     void restore(const EditSnapshot& snapshot);
     void changed();
