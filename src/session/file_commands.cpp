@@ -65,7 +65,7 @@ FileCommands::FileCommands(const CommandContext& context, const Views& views)
 {
 }
 
-bool FileCommands::changed() const { return contentOf(m.bank) != m_savedContent || m_savedContent.empty(); }
+bool FileCommands::changed() const { return contentOf(m.bank) != m_savedContent; }
 
 void FileCommands::showSong() { m_views.song.showSong(m_songPath, changed()); }
 

@@ -61,7 +61,7 @@ public:
     QStringList shown;
     bool confirmAnswer = true;
     bool yesNoAnswer = true;
-    SaveAnswer saveAnswer = SaveAnswer::Discard;
+    SaveAnswer saveAnswer = SaveAnswer::Discard;  // a command on a changed bank goes on, unsaved
     QStringList failureDetails;  // what each failure's box showed below its text
     std::optional<QString> chosenFile;  // nothing: every file dialog is cancelled
     std::vector<FileDialogSpec> fileDialogs;

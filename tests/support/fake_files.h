@@ -48,7 +48,7 @@ public:
 
     std::optional<std::string> chosen;  // nothing: the user cancels
     bool answer = true;                 // to every yes-or-no question
-    SaveAnswer saveAnswer = SaveAnswer::Discard;
+    SaveAnswer saveAnswer = SaveAnswer::Discard;  // a command on a changed bank goes on, unsaved
     std::vector<std::string> asked;     // dialogs by name, questions by text
     std::function<void()> whileOpen;    // runs while a file dialog would be up
 };
