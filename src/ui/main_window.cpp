@@ -277,6 +277,8 @@ void MainWindow::wirePanels()
     connect(m_melodyPanel, &MelodyPanel::generateRequested, this, [this] { m_session->melody().generateMelody(); });
     wirePiano(m_session->piano());
     wireSerialPanel(m_session->serial());
+    // The slot panel's controls are moved by hand, outside any command: each move is a step once it ends.
+    new HandEdits(*m_slotsPanel, [this] { m_session->history().takeStep(); });
 }
 
 void MainWindow::wirePortPanel(PortCommands& c)
@@ -306,7 +308,6 @@ void MainWindow::wireKanaPanel(ScoreCommands& c)
     connect(m_kanaPanel, &KanaPanel::lyricsTyped, this, [this](const QString& text) { enterLyrics(text); });
     connect(m_slotsPanel, &SlotsPanel::slotSelected, this, [&c](int k) { c.selectSlot(k); });
     connect(m_slotsPanel, &SlotsPanel::caretAfterSlot, this, [&c](int k) { c.placeCaretAfterSlot(k); });
-    new HandEdits(*m_slotsPanel, [this] { m_session->history().takeStep(); });
 }
 
 void MainWindow::wirePerformances(PerformanceCommands& c)
