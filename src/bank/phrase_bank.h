@@ -14,6 +14,8 @@ struct phrase {
     std::int32_t PitchStep = 0;       // MIDI note = 96 - PitchStep
     std::int32_t Duration = 0;        // sung length, time units
     std::int32_t Gap = 0;             // silence after the syllable; in record 10, the PhraseGap
+
+    bool operator==(const phrase&) const = default;
 };
 
 /// Records 0..9 are syllables 1..10; record 10 holds only the PhraseGap in its `Gap`.
@@ -47,6 +49,8 @@ public:
 
     /// The count that the bank's readers may rely on, for any stored value.
     static int validSyllableCount(std::int32_t stored);
+
+    bool operator==(const PhraseBank&) const = default;
 
 private:
     static std::size_t index(int k) { return static_cast<std::size_t>(k - 1); }

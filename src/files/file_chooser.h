@@ -13,7 +13,10 @@ enum class FileDialog {
     ExportSmf,    // "SMF出力"
 };
 
-/// The window's file dialogs, and the question asked before a file is replaced.
+/// The answers to "変更を保存しますか？".
+enum class SaveAnswer { Save, Discard, Cancel };
+
+/// The window's file dialogs, and the questions asked before a file or a song is replaced.
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
@@ -23,6 +26,9 @@ public:
 
     /// Asks `question` with the buttons Yes and No; true on Yes.
     virtual bool confirm(std::string_view question) = 0;
+
+    /// Asks `question` with the buttons 保存, 保存しない and キャンセル.
+    virtual SaveAnswer askToSave(std::string_view question) = 0;
 };
 
 }  // namespace pomelux

@@ -41,7 +41,7 @@ public:
 
     [[noreturn]] void fail(const std::string& why) const
     {
-        throw ProjectFileError("line " + std::to_string(m_number) + ": " + why);
+        throw ProjectFileError(m_number, why);
     }
 
     std::int32_t number()

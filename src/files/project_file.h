@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace pomelux {
@@ -13,7 +14,15 @@ class PhraseBank;
 /// Raised when a file is not a project file; the text names the line and the reason.
 class ProjectFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    ProjectFileError(int line, const std::string& why)
+        : std::runtime_error("line " + std::to_string(line) + ": " + why), m_line(line)
+    {
+    }
+    /// The line that failed, counted from 1.
+    int line() const { return m_line; }
+
+private:
+    int m_line;
 };
 
 /// 52 lines for each of phrases 1..9, 51 for phrase 10, whose PhraseGap is not stored.

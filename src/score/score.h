@@ -11,6 +11,8 @@ namespace pomelux {
 struct ScoreSlot {
     std::string ScoreText;
     std::uint8_t PhonemeCode = 0;
+
+    bool operator==(const ScoreSlot&) const = default;
 };
 
 /// The working phrase: ten slots, of which slots 1..count are sung.
@@ -41,6 +43,8 @@ public:
 
     /// "消去": every syllable gone, count 0.
     void clear();
+
+    bool operator==(const Score&) const = default;
 
 private:
     std::array<ScoreSlot, kSlots> m_slots{};

@@ -3,6 +3,7 @@
 namespace pomelux {
 
 class CommandGuard;
+class EditSteps;
 class LoopRunner;
 class MidiLink;
 class Pacer;
@@ -17,6 +18,7 @@ struct CommandContext {
     PhraseBank& bank;
     CommandGuard& guard;
     LoopRunner& loops;
+    EditSteps& edits;  // where an edit of the Score or the bank becomes an undoable step
 };
 
 }  // namespace pomelux

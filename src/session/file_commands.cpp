@@ -1,11 +1,13 @@
 #include "session/file_commands.h"
 
 #include "bank/phrase_controls.h"
+#include "files/cp932_text.h"
 #include "files/file_store.h"
 #include "files/project_file.h"
 #include "files/smf_writer.h"
 #include "perform/kana_controls.h"
 #include "session/command_guard.h"
+#include "session/edit_steps.h"
 #include "state/main_state.h"
 
 #include <string_view>
@@ -16,10 +18,63 @@ namespace pomelux {
 namespace {
 
 constexpr std::string_view kOverwriteQuestion = "上書きしますか？";
+constexpr std::string_view kSaveQuestion = "変更を保存しますか？";
 constexpr std::string_view kWriteError = "書き込みエラー！";
 constexpr std::string_view kReadError = "読み込みエラー！";
+constexpr std::string_view kSongSuffix = ".kns";  // the only form the program writes
+
+/// The bank as a save would write it; nothing for a bank that no file can hold.
+std::vector<std::uint8_t> contentOf(const PhraseBank& bank)
+{
+    try {
+        return writeProjectFile(bank);
+    } catch (const EncodingError&) {
+        return {};
+    }
+}
+
+/// The project file for `path`, a failure named with the file and the reason in the window's words.
+std::vector<std::uint8_t> projectFileFor(const std::string& path, const PhraseBank& bank)
+{
+    try {
+        return writeProjectFile(bank);
+    } catch (const EncodingError& error) {
+        throw FileError(path, error.what(), "Shift-JISで書けない文字があります");
+    }
+}
+
+void readProjectFileFrom(const std::string& path, std::span<const std::uint8_t> bytes, PhraseBank& bank)
+{
+    try {
+        readProjectFile(bytes, bank);
+    } catch (const ProjectFileError& error) {
+        throw FileError(path, error.what(),
+                        "プロジェクトファイルとして読めません（" + std::to_string(error.line()) + "行目）");
+    }
+}
+
+bool isSongFile(std::string_view path)
+{
+    return path.size() > kSongSuffix.size() && path.ends_with(kSongSuffix);
+}
 
 }  // namespace
+
+FileCommands::FileCommands(const CommandContext& context, const Views& views)
+    : m(context), m_views(views), m_savedContent(contentOf(context.bank))
+{
+}
+
+bool FileCommands::changed() const { return contentOf(m.bank) != m_savedContent; }
+
+void FileCommands::showSong() { m_views.song.showSong(m_songPath, changed()); }
+
+void FileCommands::useSong(const std::string& path)
+{
+    m_songPath = path;
+    m_savedContent = contentOf(m.bank);
+    showSong();
+}
 
 std::optional<std::string> FileCommands::chooseFileToWrite(FileDialog dialog)
 {
@@ -29,14 +84,51 @@ std::optional<std::string> FileCommands::chooseFileToWrite(FileDialog dialog)
     return path;
 }
 
-void FileCommands::saveProjectAs()
+bool FileCommands::saveTo(const std::function<std::optional<std::string>()>& choosePath)
 {
+    bool saved = false;
     m.guard.run(
-        [this] {
-            if (const auto path = chooseFileToWrite(FileDialog::SaveProject))
-                m_views.store.write(*path, writeProjectFile(m.bank));
+        [&] {
+            const auto path = choosePath();
+            if (!path)
+                return;
+            m_views.store.write(*path, projectFileFor(*path, m.bank));
+            useSong(*path);
+            saved = true;
         },
         kWriteError);
+    return saved;
+}
+
+bool FileCommands::saveWithDialog()
+{
+    return saveTo([this] { return chooseFileToWrite(FileDialog::SaveProject); });
+}
+
+bool FileCommands::saveInPlace()
+{
+    if (!isSongFile(m_songPath))
+        return saveWithDialog();
+    return saveTo([this] { return std::optional<std::string>(m_songPath); });
+}
+
+void FileCommands::saveProject() { saveInPlace(); }
+
+void FileCommands::saveProjectAs() { saveWithDialog(); }
+
+bool FileCommands::offerToSave()
+{
+    if (!changed())
+        return true;
+    switch (m_views.chooser.askToSave(kSaveQuestion)) {
+    case SaveAnswer::Save:
+        return saveInPlace();
+    case SaveAnswer::Discard:
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void FileCommands::openProject()
@@ -57,28 +149,43 @@ void FileCommands::emptyScore()
 
 void FileCommands::openProjectFrom(const std::function<std::optional<std::string>()>& choosePath)
 {
-    emptyScore();
-    m_views.phrases.setLyricList({});
-    m.guard.run(
-        [this, &choosePath] {
-            const auto path = choosePath();
-            if (!path)
-                return;
-            readProjectFile(m_views.store.read(*path, kMaxProjectFileBytes), m.bank);
-            for (int k = 1; k <= PhraseBank::kPhrases; ++k)
-                m_views.phrases.setLyric(k, m.bank.lyric(k));
-        },
-        kReadError);
+    if (!offerToSave())
+        return;
+    // An open that is cancelled or fails has still emptied the Score: that much is undoable.
+    std::optional<std::string> opened;
+    m.edits.step([&] {
+        emptyScore();
+        m_views.phrases.setLyricList({});
+        m.guard.run(
+            [&] {
+                const auto path = choosePath();
+                if (!path)
+                    return;
+                readProjectFileFrom(*path, m_views.store.read(*path, kMaxProjectFileBytes), m.bank);
+                for (int k = 1; k <= PhraseBank::kPhrases; ++k)
+                    m_views.phrases.setLyric(k, m.bank.lyric(k));
+                opened = path;
+            },
+            kReadError);
+    });
+    if (opened) {
+        useSong(*opened);
+        m.edits.restart();
+    }
 }
 
 void FileCommands::newProject()
 {
+    if (!offerToSave())
+        return;
     m_views.kana.showScore({});
     m_views.phrases.setLyricList({});
     for (int k = 1; k <= PhraseBank::kPhrases; ++k)
         m_views.phrases.setLyric(k, {});
     m.state.score.clear();
     m.bank = PhraseBank{};  // in place: a running continuous reading keeps reading the same records
+    useSong({});
+    m.edits.restart();
 }
 
 void FileCommands::exportSmf()

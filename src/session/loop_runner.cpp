@@ -2,17 +2,41 @@
 
 #include "perform/serial_hooks.h"
 #include "session/command_guard.h"
-#include "util/scoped_count.h"
 
 #include <exception>
 
 namespace pomelux {
 
+class LoopRunner::Running {
+public:
+    explicit Running(LoopRunner& loops) : m_loops(loops)
+    {
+        ++m_loops.m_runningLoops;
+        tell();
+    }
+    ~Running()
+    {
+        --m_loops.m_runningLoops;
+        tell();
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    void tell() const
+    {
+        if (m_loops.m_watcher)
+            m_loops.m_watcher();
+    }
+
+    LoopRunner& m_loops;
+};
+
 void LoopRunner::runLocked(Loop loop, const std::function<void()>& perform)
 {
     std::exception_ptr failure;
     {
-        const ScopedCount running(m_runningLoops);
+        const Running running(*this);
         {
             const LoopLock lock(m_buttons, loop);
             try {
@@ -29,7 +53,7 @@ void LoopRunner::runLocked(Loop loop, const std::function<void()>& perform)
 
 void LoopRunner::runBare(const std::function<void()>& perform)
 {
-    const ScopedCount running(m_runningLoops);
+    const Running running(*this);
     m_guard.run(perform);
 }
 

@@ -3,6 +3,7 @@
 #include "perform/loop_locks.h"
 
 #include <functional>
+#include <utility>
 
 namespace pomelux {
 
@@ -26,12 +27,18 @@ public:
     /// A loop without locks, as the serial link runs one by name: a failure is reported at once.
     void runBare(const std::function<void()>& perform);
     bool running() const { return m_runningLoops > 0; }
+    /// Told each time a loop starts and each time one has returned.
+    void setWatcher(std::function<void()> watcher) { m_watcher = std::move(watcher); }
 
 private:
+    /// Counts a running loop for as long as it lives and tells the watcher on both sides.
+    class Running;
+
     CommandGuard& m_guard;
     ButtonStates& m_buttons;
     SerialHooks& m_serial;
     int m_runningLoops = 0;
+    std::function<void()> m_watcher;
 };
 
 }  // namespace pomelux

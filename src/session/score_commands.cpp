@@ -4,6 +4,7 @@
 #include "perform/kana_controls.h"
 #include "perform/kana_press.h"
 #include "session/command_guard.h"
+#include "session/edit_steps.h"
 #include "state/main_state.h"
 
 namespace pomelux {
@@ -17,7 +18,7 @@ void ScoreCommands::start()
 
 void ScoreCommands::pressKana(const KanaKey& key)
 {
-    m.guard.run([&] { pomelux::pressKana(key, m.state, m.link, m.pacer, m_views.kana); });
+    m.edits.step([&] { m.guard.run([&] { pomelux::pressKana(key, m.state, m.link, m.pacer, m_views.kana); }); });
 }
 
 std::vector<std::string> ScoreCommands::enterLyrics(std::string_view text)
@@ -25,15 +26,17 @@ std::vector<std::string> ScoreCommands::enterLyrics(std::string_view text)
     const LyricSplit split = splitLyrics(text);
     if (!split.refused.empty())
         return split.refused;
-    m.guard.run([&] {
-        constexpr bool kKept = true;  // as a press in reading mode keeps it
-        for (const KanaKey& key : split.syllables) {
-            if (m.state.score.count() >= Score::kSlots)
-                break;
-            m.state.PhonemeCode = key.code;
-            m.state.score.enter(key.kana, key.code, kKept);
-        }
-        m_views.kana.showScore(m.state.score.displayText());
+    m.edits.step([&] {
+        m.guard.run([&] {
+            constexpr bool kKept = true;  // as a press in reading mode keeps it
+            for (const KanaKey& key : split.syllables) {
+                if (m.state.score.count() >= Score::kSlots)
+                    break;
+                m.state.PhonemeCode = key.code;
+                m.state.score.enter(key.kana, key.code, kKept);
+            }
+            m_views.kana.showScore(m.state.score.displayText());
+        });
     });
     return {};
 }
@@ -47,16 +50,20 @@ void ScoreCommands::setReadingMode(bool ticked)
 
 void ScoreCommands::eraseLastSyllable()
 {
-    m.guard.run([this] {
-        if (m.state.score.eraseLast())
-            m_views.kana.showScore(m.state.score.displayText());
+    m.edits.step([this] {
+        m.guard.run([this] {
+            if (m.state.score.eraseLast())
+                m_views.kana.showScore(m.state.score.displayText());
+        });
     });
 }
 
 void ScoreCommands::clearScore()
 {
-    m_views.kana.showScore({});
-    m.state.score.clear();
+    m.edits.step([this] {
+        m_views.kana.showScore({});
+        m.state.score.clear();
+    });
 }
 
 void ScoreCommands::selectSlot(int k)

@@ -12,7 +12,8 @@ Session::Session(MidiOut& midiOut, Pacer& pacer, const SessionViews& views)
       m_link(midiOut, pacer),
       m_guard(views.shared.errors),
       m_loops(m_guard, views.shared.buttons, views.shared.serial),
-      m_context{m_state, m_link, pacer, m_bank, m_guard, m_loops},
+      m_history(m_state, m_bank, m_loops, views.history, [this] { m_files.showSong(); }),
+      m_context{m_state, m_link, pacer, m_bank, m_guard, m_loops, m_history},
       m_ports(m_context, views.ports),
       m_score(m_context, views.score),
       m_performances(m_context, views.performances),
@@ -23,6 +24,7 @@ Session::Session(MidiOut& midiOut, Pacer& pacer, const SessionViews& views)
       m_serial(m_context, views.serial, *this),
       m_files(m_context, views.files)
 {
+    m_loops.setWatcher([this] { m_history.showMenu(); });
 }
 
 Session::~Session()
@@ -38,6 +40,7 @@ void Session::start()
         m_ports.start();
         m_score.start();
     });
+    m_history.restart();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "perform/invoke_by_name.h"
 #include "session/command_context.h"
 #include "session/command_guard.h"
+#include "session/history_commands.h"
 #include "session/loop_runner.h"
 #include "session/session_controls.h"
 #include "state/main_state.h"
@@ -17,8 +18,8 @@ class MidiOut;
 class Pacer;
 
 /// The program's commands, one object per feature, composed over what they share: the main
-/// state, the MIDI link, the phrase bank, the guard that reports a failed command once, and the
-/// loop runner. The window wires each panel to its feature's object.
+/// state, the MIDI link, the phrase bank, the guard that reports a failed command once, the
+/// loop runner and the edit history. The window wires each panel to its feature's object.
 class Session : public NamedHandlers {
 public:
     Session(MidiOut& midiOut, Pacer& pacer, const SessionViews& views);
@@ -47,6 +48,7 @@ public:
     PianoCommands& piano() { return m_piano; }
     SerialCommands& serial() { return m_serial; }
     FileCommands& files() { return m_files; }
+    HistoryCommands& history() { return m_history; }
 
     MainState& state() { return m_state; }
     const MainState& state() const { return m_state; }
@@ -61,6 +63,7 @@ private:
     PhraseBank m_bank;
     CommandGuard m_guard;
     LoopRunner m_loops;
+    HistoryCommands m_history;
     CommandContext m_context;
 
     PortCommands m_ports;

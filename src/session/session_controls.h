@@ -2,6 +2,7 @@
 
 #include "session/bank_commands.h"
 #include "session/file_commands.h"
+#include "session/history_commands.h"
 #include "session/melody_commands.h"
 #include "session/performance_commands.h"
 #include "session/piano_commands.h"
@@ -36,6 +37,7 @@ struct SessionViews {
     PianoCommands::Views piano;
     SerialCommands::Views serial;
     FileCommands::Views files;
+    HistoryCommands::Views history;
 };
 
 }  // namespace pomelux

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace pomelux {
@@ -12,17 +13,22 @@ namespace {
 
 // The window speaks Japanese whatever the desktop's language, and so do its message boxes.
 int runBox(QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
-           QWidget* parent)
+           QWidget* parent, const QString& details = {})
 {
     QMessageBox box(icon, title, text, buttons, parent);
+    box.setInformativeText(details);
+    // A file's path has no spaces to wrap at: broken at a slash it reads as two names.
+    if (auto* below = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        below->setWordWrap(false);
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
-        {QMessageBox::Yes, "はい"}, {QMessageBox::No, "いいえ"}, {QMessageBox::Cancel, "キャンセル"},
-        {QMessageBox::Ok, "OK"}};
+        {QMessageBox::Yes, "はい"},  {QMessageBox::No, "いいえ"},           {QMessageBox::Cancel, "キャンセル"},
+        {QMessageBox::Ok, "OK"},     {QMessageBox::Save, "保存"}, {QMessageBox::Discard, "保存しない"}};
     for (auto [button, caption] : captions)
         if (QAbstractButton* shown = box.button(button))
             shown->setText(QString::fromUtf8(caption));
-    if (buttons & QMessageBox::Yes)
-        box.setDefaultButton(QMessageBox::Yes);
+    for (const QMessageBox::StandardButton preferred : {QMessageBox::Yes, QMessageBox::Save})
+        if (buttons & preferred)
+            box.setDefaultButton(preferred);
     return box.exec();
 }
 
@@ -70,9 +76,27 @@ void QtDialogs::inform(QWidget* parent, const QString& text, const QString& titl
     runBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
 }
 
+SaveAnswer QtDialogs::askToSave(QWidget* parent, const QString& text)
+{
+    switch (runBox(QMessageBox::Warning, QApplication::applicationName(), text,
+                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent)) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
+
 void QtDialogs::message(QWidget* parent, const QString& text)
 {
     runBox(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+}
+
+void QtDialogs::reportFailure(QWidget* parent, const QString& text, const QString& details)
+{
+    runBox(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, parent, details);
 }
 
 void QtDialogs::runModal(QDialog& dialog) { dialog.exec(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/file_chooser.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,8 +37,12 @@ public:
     virtual std::optional<QString> chooseFile(QWidget* parent, const FileDialogSpec& spec) = 0;
     /// An information box with a single OK.
     virtual void inform(QWidget* parent, const QString& text, const QString& title) = 0;
-    /// A plain message box, as used for failures.
+    /// A question box with 保存, 保存しない and キャンセル.
+    virtual SaveAnswer askToSave(QWidget* parent, const QString& text) = 0;
+    /// A plain message box.
     virtual void message(QWidget* parent, const QString& text) = 0;
+    /// A failure's message box: `text` first, `details` (the file and the reason) below it.
+    virtual void reportFailure(QWidget* parent, const QString& text, const QString& details) = 0;
     virtual void runModal(QDialog& dialog) = 0;
 };
 
@@ -46,7 +52,9 @@ public:
     bool askYesNo(QWidget* parent, const QString& text) override;
     std::optional<QString> chooseFile(QWidget* parent, const FileDialogSpec& spec) override;
     void inform(QWidget* parent, const QString& text, const QString& title) override;
+    SaveAnswer askToSave(QWidget* parent, const QString& text) override;
     void message(QWidget* parent, const QString& text) override;
+    void reportFailure(QWidget* parent, const QString& text, const QString& details) override;
     void runModal(QDialog& dialog) override;
 };
 

@@ -8,16 +8,16 @@ namespace pomelux {
 
 namespace {
 
-/// The failure's text, then the file and the reason where the failure has them.
-QString shownText(const std::exception& error, const QString& text)
+/// What is shown below the failure's text: the file and the reason, where the failure has them.
+QString detailsOf(const std::exception& error)
 {
     const auto* file = dynamic_cast<const FileError*>(&error);
     if (!file)
-        return text;
-    QString shown = text + QLatin1Char('\n') + QString::fromStdString(file->path());
+        return {};
+    QString details = QString::fromStdString(file->path());
     if (!file->reason().empty())
-        shown += QLatin1Char('\n') + QString::fromStdString(file->reason());
-    return shown;
+        details += QLatin1Char('\n') + QString::fromStdString(file->reason());
+    return details;
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ QString shownText(const std::exception& error, const QString& text)
 void showFailure(Dialogs& dialogs, QWidget* parent, const std::exception& error, const QString& text)
 {
     std::fprintf(stderr, "pomelux: %s\n", error.what());
-    dialogs.message(parent, shownText(error, text));
+    dialogs.reportFailure(parent, text, detailsOf(error));
 }
 
 void guarded(Dialogs& dialogs, QWidget* parent, const std::function<void()>& body, const QString& text)

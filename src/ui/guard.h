@@ -7,8 +7,8 @@
 
 namespace pomelux {
 
-/// Tells the user that a handler failed with `text`, below it the file and the reason of a
-/// FileError, and writes the cause to stderr.
+/// Tells the user that a handler failed with `text` and, below it in the box, the file and the
+/// reason of a FileError; writes the cause to stderr.
 void showFailure(Dialogs& dialogs, QWidget* parent, const std::exception& error, const QString& text = kErrorText);
 
 /// Runs a handler's body as one guarded block: a failure shows `text` and abandons the rest,

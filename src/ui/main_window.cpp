@@ -14,6 +14,7 @@
 #include "session/session.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
+#include "ui/hand_edits.h"
 #include "ui/kana_panel.h"
 #include "ui/main_menu.h"
 #include "ui/manual_window.h"
@@ -32,6 +33,7 @@
 #include "ui/serial_panel.h"
 #include "ui/serial_setup_dialog.h"
 #include "ui/slots_panel.h"
+#include "ui/song_views.h"
 #include "ui/sound_panel.h"
 #include "ui/voice_panel.h"
 
@@ -56,6 +58,8 @@ const QColor kTeal(0x00, 0x80, 0x80);
 constexpr int kPortPollMs = 2000;
 const QString kLyricsRefused = QStringLiteral("次の文字は音声記号にできません：%1");
 const QString kManualMissing = QStringLiteral("使い方のページが見つかりません。次の場所を探しました：\n%1");
+constexpr const char* kUndoItem = "Undo1";
+constexpr const char* kRedoItem = "Redo1";
 
 enum class Region { Port, Piano, Effects, Kana, Slots, Performance, Voice, Melody, PhraseBank, Serial };
 
@@ -100,6 +104,8 @@ struct MainWindow::Views {
           serialPort(serialDevice, serialPanel),
           serial(serialPort, serialPanel),
           fileChooser(dialogs, window),
+          song(window, kCaption),
+          undoMenu(window, kUndoItem, kRedoItem),
           marks(*window.m_kanaPanel, *window.m_slotsPanel, *window.m_phrasePanel, *window.m_pianoRoll, *window.m_pacer)
     {
     }
@@ -117,7 +123,8 @@ struct MainWindow::Views {
             .melody = {.melody = melody, .slotControls = slotsPanel, .random = random, .clock = clock},
             .piano = {.voice = voice, .piano = piano},
             .serial = {.port = serialPort, .slotControls = slotsPanel, .voice = voice, .receive = serialPanel},
-            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana},
+            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song},
+            .history = {.slotControls = slotsPanel, .phrases = phrases, .kana = kana, .menu = undoMenu},
         };
     }
 
@@ -138,6 +145,8 @@ struct MainWindow::Views {
     PortWithLamp serialPort;  // every open and close of the port goes through it, for the lamp
     SerialOutput serial;
     DialogFileChooser fileChooser;
+    WindowTitleSong song;
+    EditMenuItems undoMenu;
     DiskFileStore fileStore;
     PerformanceMarks marks;
 };
@@ -238,21 +247,26 @@ void MainWindow::placeRegions()
 void MainWindow::buildMenu()
 {
     FileCommands& files = m_session->files();
-    // menu           text                     objectName  command
+    HistoryCommands& history = m_session->history();
+    using Key = QKeySequence;
+    // menu           text                     objectName  command                                  shortcut
     buildMainMenu(*menuBar(), {
-        {"ファイル(&F)", "新規(&N)", "N4", [&files] { files.newProject(); }},
-        {"ファイル(&F)", "開く(&O)", "LOAD1", [&files] { files.openProject(); }},
+        {"ファイル(&F)", "新規(&N)", "N4", [&files] { files.newProject(); }, Key::New},
+        {"ファイル(&F)", "開く(&O)", "LOAD1", [&files] { files.openProject(); }, Key::Open},
         {"ファイル(&F)", "-", nullptr, {}},
-        {"ファイル(&F)", "名前を付けて保存(&A)", "SaveAs1", [&files] { files.saveProjectAs(); }},
+        {"ファイル(&F)", "保存(&S)", "Save1", [&files] { files.saveProject(); }, Key::Save},
+        {"ファイル(&F)", "名前を付けて保存(&A)", "SaveAs1", [&files] { files.saveProjectAs(); }, Key::SaveAs},
         {"ファイル(&F)", "-", nullptr, {}},
-        {"ファイル(&F)", "SMF出力", "smf1", [&files] { files.exportSmf(); }},
+        {"ファイル(&F)", "SMF出力(&M)", "smf1", [&files] { files.exportSmf(); }},
         {"ファイル(&F)", "-", nullptr, {}},
-        {"ファイル(&F)", "終了(&X)", "N1", [this] { close(); }},
-        {"ツール(&T)", "SysEx送信", "SysEx1", [this] { handOverTo(m_tools.sysEx); }},
-        {"ツール(&T)", "MIDI再生", "MIDI1", [this] { handOverTo(m_tools.player); }},
-        {"ツール(&T)", "シリアルポート設定", "N6", [this] { showSerialSetup(); }},
-        {"ツール(&T)", "ピアノロール", "PianoRoll1", [this] { showPianoRoll(); }},
-        {"ツール(&T)", "MIDIモニター", "MidiMonitor1", [this] { showMidiMonitor(); }},
+        {"ファイル(&F)", "終了(&X)", "N1", [this] { close(); }, Key::Quit},
+        {"編集(&E)", "元に戻す(&U)", kUndoItem, [&history] { history.undo(); }, Key::Undo},
+        {"編集(&E)", "やり直し(&R)", kRedoItem, [&history] { history.redo(); }, Key::Redo},
+        {"ツール(&T)", "SysEx送信(&S)", "SysEx1", [this] { handOverTo(m_tools.sysEx); }},
+        {"ツール(&T)", "MIDI再生(&P)", "MIDI1", [this] { handOverTo(m_tools.player); }},
+        {"ツール(&T)", "シリアルポート設定(&C)", "N6", [this] { showSerialSetup(); }},
+        {"ツール(&T)", "ピアノロール(&R)", "PianoRoll1", [this] { showPianoRoll(); }},
+        {"ツール(&T)", "MIDIモニター(&M)", "MidiMonitor1", [this] { showMidiMonitor(); }},
         {"ヘルプ(&H)", "使い方", "Manual1", [this] { showManual(); }, "F1"},
         {"ヘルプ(&H)", "Pomelux について", "Help1", [this] { showAbout(); }},
         {"ヘルプ(&H)", "Qt について", "AboutQt1", [this] { QMessageBox::aboutQt(this, QStringLiteral("Qt について")); }},
@@ -269,6 +283,8 @@ void MainWindow::wirePanels()
     connect(m_melodyPanel, &MelodyPanel::generateRequested, this, [this] { m_session->melody().generateMelody(); });
     wirePiano(m_session->piano());
     wireSerialPanel(m_session->serial());
+    // The slot panel's controls are moved by hand, outside any command: each move is a step once it ends.
+    new HandEdits(*m_slotsPanel, [this] { m_session->history().takeStep(); });
 }
 
 void MainWindow::wirePortPanel(PortCommands& c)
@@ -450,10 +466,16 @@ void MainWindow::showSerialSetup()
         guarded(m_dialogs, this, [&] { port.applySettings(dialog.settings()); });
 }
 
+bool MainWindow::confirmQuit()
+{
+    FileCommands& files = m_session->files();
+    return files.changed() ? files.offerToSave() : m_dialogs.confirm(this, kQuitQuestion);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_closeConfirmed) {
-        if (!m_dialogs.confirm(this, kQuitQuestion)) {
+        if (!confirmQuit()) {
             event->ignore();
             return;
         }

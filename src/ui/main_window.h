@@ -113,6 +113,9 @@ private:
     /// "使い方": the manual in a window of its own, made when first shown; a message names the
     /// places looked in when the program was installed without it.
     void showManual();
+    /// Asks before the window closes: "変更を保存しますか？" when the bank changed, otherwise
+    /// "終了しますか？". True when the close may go on.
+    bool confirmQuit();
     /// The port's setup dialog; "OK" applies its settings to the port, "Cancel" leaves them.
     void showSerialSetup();
     /// Shows the piano roll beside the window, or raises it when it is open already.

@@ -177,6 +177,11 @@ std::optional<std::string> DialogFileChooser::chooseFile(FileDialog dialog)
 
 bool DialogFileChooser::confirm(std::string_view question) { return m_dialogs.askYesNo(&m_parent, fromUtf8(question)); }
 
+SaveAnswer DialogFileChooser::askToSave(std::string_view question)
+{
+    return m_dialogs.askToSave(&m_parent, fromUtf8(question));
+}
+
 int MelodyPanelView::centre() const { return m_panel.centre(); }
 int MelodyPanelView::rate() const { return m_panel.rate(); }
 bool MelodyPanelView::lengthsTicked() const { return m_panel.lengthsTicked(); }

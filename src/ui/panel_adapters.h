@@ -173,6 +173,7 @@ public:
     DialogFileChooser(Dialogs& dialogs, QWidget& parent) : m_dialogs(dialogs), m_parent(parent) {}
     std::optional<std::string> chooseFile(FileDialog dialog) override;
     bool confirm(std::string_view question) override;
+    SaveAnswer askToSave(std::string_view question) override;
 
 private:
     Dialogs& m_dialogs;

@@ -30,7 +30,8 @@ protected:
     FakePhraseControls phrases;
     FakeKanaControls kana;
     FakeSlotControls slotControls;
-    FileCommands files{context, {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana}};
+    FakeSongView song;
+    FileCommands files{context, {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song}};
     ScoreCommands score{context, {.kana = kana}};
     BankCommands bankCommands{context, {.phrases = phrases, .slotControls = slotControls, .kana = kana}};
 
@@ -46,7 +47,7 @@ protected:
         bankCommands.registerPhrase();
     }
 
-    /// Two phrases registered, one syllable in the Score, the lyric list filled.
+    /// Two phrases registered and saved, one syllable in the Score, the lyric list filled.
     void fillEverything()
     {
         registerKana(1, {6, 11});    // か さ
@@ -57,6 +58,10 @@ protected:
         score.pressKana(*kanaByButton(2));
         bankCommands.refreshLyricList();
         phrases.selected = 5;
+        fileChooser.chosen = "filled.kns";
+        files.saveProjectAs();
+        fileStore.files.clear();
+        fileChooser.chosen.reset();
         slotControls.changes.clear();
         fileChooser.asked.clear();
     }
@@ -293,6 +298,125 @@ TEST_F(FileCommandsTest, NewEmptiesTheScoreTheLyricsAndTheWholeBankWithoutAQuest
     EXPECT_EQ(bankDifference(bank, PhraseBank{}), "") << "pitch, length and gap 0, phrase 10's PhraseGap too";
     EXPECT_TRUE(slotControls.changes.empty());
     EXPECT_EQ(phrases.selected, 5);
+}
+
+TEST_F(FileCommandsTest, SaveWritesTheFileInUseAndAsksForANameOnlyWhenThereIsNone)
+{
+    registerKana(1, {6, 11});
+    EXPECT_TRUE(files.changed());
+    fileChooser.chosen = "song.kns";
+    files.saveProject();
+    EXPECT_THAT(fileChooser.asked, ElementsAre("SaveDialog1"));
+    EXPECT_EQ(song.path, "song.kns");
+    EXPECT_FALSE(song.changed);
+
+    registerKana(2, {1});
+    EXPECT_TRUE(files.changed());
+    fileChooser.asked.clear();
+    fileChooser.chosen.reset();
+    files.saveProject();
+    EXPECT_TRUE(fileChooser.asked.empty()) << "no dialog, and no question before replacing its own file";
+    EXPECT_EQ(fileStore.files.at("song.kns"), writeProjectFile(bank));
+    EXPECT_FALSE(song.changed);
+
+    files.newProject();
+    EXPECT_EQ(song.path, "");
+    files.saveProject();
+    EXPECT_THAT(fileChooser.asked, ElementsAre("SaveDialog1"));
+}
+
+TEST_F(FileCommandsTest, AnOldFormSongIsSavedOnlyUnderANewName)
+{
+    fileStore.files["old.txt"] = writeProjectFile(PhraseBank{});
+    fileChooser.chosen = "old.txt";
+    files.openProject();
+    EXPECT_EQ(song.path, "old.txt");
+    registerKana(1, {6});
+    fileChooser.asked.clear();
+    fileChooser.chosen = "new.kns";
+    files.saveProject();
+    EXPECT_THAT(fileChooser.asked, ElementsAre("SaveDialog1"));
+    EXPECT_EQ(fileStore.files.at("old.txt"), writeProjectFile(PhraseBank{}));
+    EXPECT_EQ(song.path, "new.kns");
+}
+
+TEST_F(FileCommandsTest, ChangedMeansTheBankWouldBeSavedOtherwise)
+{
+    EXPECT_FALSE(files.changed()) << "a fresh bank";
+    registerKana(1, {6});
+    EXPECT_TRUE(files.changed());
+    state.score.clear();
+    registerKana(1, {});
+    bank.entry(1)[0].PitchStep = 24;
+    EXPECT_TRUE(files.changed()) << "an emptied phrase still holds its pitches";
+    bank = PhraseBank{};
+    EXPECT_FALSE(files.changed()) << "back as it began";
+    bank.entry(10)[PhraseBank::kPhraseGapRecord].Gap = 30;
+    EXPECT_FALSE(files.changed()) << "phrase 10's PhraseGap is not saved";
+    state.score.enter("あ", 0, true);
+    EXPECT_FALSE(files.changed()) << "the Score is not saved";
+}
+
+TEST_F(FileCommandsTest, TheSaveQuestionComesBeforeNewAndOpenOnlyWhenTheBankChanged)
+{
+    const struct {
+        const char* what;
+        bool changed;
+        SaveAnswer answer;
+        bool failingSave;
+        Names asked;
+        bool goesOn;
+        bool saved;
+    } cases[] = {
+        // what              changed answer               fails  asked                                 on     saved
+        {"unchanged", false, SaveAnswer::Cancel, false, {}, true, false},
+        {"キャンセル", true, SaveAnswer::Cancel, false, {"変更を保存しますか？"}, false, false},
+        {"保存しない", true, SaveAnswer::Discard, false, {"変更を保存しますか？"}, true, false},
+        {"保存", true, SaveAnswer::Save, false, {"変更を保存しますか？", "SaveDialog1"}, true, true},
+        {"保存, failed", true, SaveAnswer::Save, true, {"変更を保存しますか？", "SaveDialog1"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.newProject();
+        fileStore.files.clear();
+        if (c.changed)
+            registerKana(1, {6});
+        const PhraseBank before = bank;
+        fileChooser.asked.clear();
+        fileChooser.saveAnswer = c.answer;
+        fileChooser.chosen = "song.kns";
+        fileStore.failWrites = c.failingSave;
+        files.newProject();
+        fileStore.failWrites = false;
+
+        EXPECT_EQ(fileChooser.asked, c.asked);
+        EXPECT_EQ(bank == PhraseBank{}, c.goesOn || !c.changed);
+        if (!c.goesOn) {
+            EXPECT_EQ(bankDifference(bank, before), "") << "the new was cancelled";
+        }
+        EXPECT_EQ(fileStore.files.contains("song.kns"), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(fileStore.files.at("song.kns"), writeProjectFile(before));
+        }
+    }
+    registerKana(1, {6});
+    fileChooser.saveAnswer = SaveAnswer::Cancel;
+    fileChooser.asked.clear();
+    files.openProject();
+    EXPECT_THAT(fileChooser.asked, ElementsAre("変更を保存しますか？")) << "no file dialog after キャンセル";
+}
+
+TEST_F(FileCommandsTest, AFailureNamesItsReasonInTheWindowsWords)
+{
+    ProjectLines longPhrase;
+    longPhrase.at(2, Field::SyllableCount) = "11";
+    fileStore.files["long.kns"] = longPhrase.bytes();
+    files.openProjectFile("long.kns");
+    bank.entry(2)[0].Kana = "한";  // no such character in code page 932
+    fileChooser.chosen = "song.kns";
+    files.saveProjectAs();
+    EXPECT_THAT(errors.texts, ElementsAre("読み込みエラー！", "書き込みエラー！"));
+    EXPECT_THAT(errors.reasons, ElementsAre("プロジェクトファイルとして読めません（53行目）", "Shift-JISで書けない文字があります"));
 }
 
 TEST_F(FileCommandsTest, ExportOfABankWithoutSyllablesShowsNoDialog)

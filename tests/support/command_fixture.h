@@ -6,6 +6,7 @@
 #include "session/command_guard.h"
 #include "session/loop_runner.h"
 #include "state/main_state.h"
+#include "support/fake_edit_steps.h"
 #include "support/fake_session_controls.h"
 #include "support/recording_midi_out.h"
 #include "support/recording_serial_hooks.h"
@@ -29,7 +30,8 @@ protected:
     PhraseBank bank;
     CommandGuard guard{errors};
     LoopRunner loops{guard, buttons, serial};
-    CommandContext context{state, link, pacer, bank, guard, loops};
+    CountingEditSteps edits;
+    CommandContext context{state, link, pacer, bank, guard, loops, edits};
 };
 
 }  // namespace pomelux::test

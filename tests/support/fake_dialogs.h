@@ -34,11 +34,22 @@ public:
     {
         shown << "inform: " + title + ": " + text;
     }
+    SaveAnswer askToSave(QWidget*, const QString& text) override
+    {
+        shown << "save question: " + text;
+        return saveAnswer;
+    }
     void message(QWidget*, const QString& text) override
     {
         shown << "message: " + text;
         if (whileMessage)
             whileMessage(text);
+    }
+    // Logged as the box reads: the text, and below it the details.
+    void reportFailure(QWidget* parent, const QString& text, const QString& details) override
+    {
+        message(parent, details.isEmpty() ? text : text + "\n" + details);
+        failureDetails << details;
     }
     void runModal(QDialog& dialog) override
     {
@@ -50,6 +61,8 @@ public:
     QStringList shown;
     bool confirmAnswer = true;
     bool yesNoAnswer = true;
+    SaveAnswer saveAnswer = SaveAnswer::Discard;  // a command on a changed bank goes on, unsaved
+    QStringList failureDetails;  // what each failure's box showed below its text
     std::optional<QString> chosenFile;  // nothing: every file dialog is cancelled
     std::vector<FileDialogSpec> fileDialogs;
     std::function<void(QDialog&)> whileModal;

@@ -2,6 +2,7 @@
 
 #include "files/file_chooser.h"
 #include "files/file_store.h"
+#include "session/file_commands.h"
 
 #include <functional>
 #include <map>
@@ -26,6 +27,11 @@ public:
         asked.push_back(std::string(question));
         return answer;
     }
+    SaveAnswer askToSave(std::string_view question) override
+    {
+        asked.push_back(std::string(question));
+        return saveAnswer;
+    }
 
     static std::string dialogName(FileDialog dialog)
     {
@@ -41,9 +47,23 @@ public:
     }
 
     std::optional<std::string> chosen;  // nothing: the user cancels
-    bool answer = true;                 // to every question
+    bool answer = true;                 // to every yes-or-no question
+    SaveAnswer saveAnswer = SaveAnswer::Discard;  // a command on a changed bank goes on, unsaved
     std::vector<std::string> asked;     // dialogs by name, questions by text
     std::function<void()> whileOpen;    // runs while a file dialog would be up
+};
+
+/// The title's song, as last shown.
+class FakeSongView : public SongView {
+public:
+    void showSong(const std::string& shownPath, bool shownChanged) override
+    {
+        path = shownPath;
+        changed = shownChanged;
+    }
+
+    std::string path;
+    bool changed = false;
 };
 
 /// Files in memory, by path; writes and reads can be made to fail.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/file_store.h"
 #include "bank/phrase_controls.h"
 #include "perform/loop_locks.h"
 #include "session/session_controls.h"
@@ -104,12 +105,15 @@ public:
     {
         reported.push_back(error.what());
         texts.emplace_back(text);
+        if (const auto* file = dynamic_cast<const FileError*>(&error))
+            reasons.push_back(file->reason());
         if (snapshot)
             snapshot();
     }
 
     std::vector<std::string> reported;
     std::vector<std::string> texts;
+    std::vector<std::string> reasons;  // of each failure of a file, in the window's words
     std::function<void()> snapshot;
 };
 

@@ -2,6 +2,7 @@
 
 #include "session/session.h"
 #include "support/fake_continuous_controls.h"
+#include "support/fake_edit_steps.h"
 #include "support/fake_files.h"
 #include "support/fake_kana_controls.h"
 #include "support/fake_melody_controls.h"
@@ -47,6 +48,8 @@ protected:
     FakeReceiveControls receive;
     FakeFileChooser fileChooser;
     FakeFileStore fileStore;
+    FakeSongView song;
+    FakeUndoControls undoMenu;
     RecordingPerformanceObserver performanceObserver{[this] { return pacer.now(); }};
 
     /// Every view as the fakes; `slots`, `hooks` and `port` stand in for the slot controls and
@@ -66,7 +69,8 @@ protected:
             .melody = {.melody = melody, .slotControls = s, .random = random, .clock = clock},
             .piano = {.voice = voice, .piano = piano},
             .serial = {.port = port ? *port : serialPort, .slotControls = s, .voice = voice, .receive = receive},
-            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana},
+            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song},
+            .history = {.slotControls = s, .phrases = phrases, .kana = kana, .menu = undoMenu},
         };
     }
 };

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWindow>
 
 namespace pomelux::test {
 namespace {
@@ -82,6 +83,8 @@ TEST_F(StartWithSong, TheSongIsInTheBankWhenTheWindowShows)
     EXPECT_EQ(text("Edit4"), "あか");
     EXPECT_EQ(text("Edit5"), "");
     EXPECT_EQ(text("Edit6"), "い");
+    EXPECT_EQ(window->windowFilePath(), m_dir.filePath("歌.kns")) << "the song is the file in use";
+    EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("歌.kns - Pomelux　NSX-39専用　ver5.4"));
 }
 
 TEST_F(StartWithSong, ARefusedSongLeavesTheBankEmptyAndShowsReadErrorOverTheWindow)
@@ -92,7 +95,8 @@ TEST_F(StartWithSong, ARefusedSongLeavesTheBankEmptyAndShowsReadErrorOverTheWind
     lines.at(2, Field::SyllableCount) = "11";  // more than a phrase holds
     start(writeSong("broken.kns", lines));
 
-    EXPECT_EQ(dialogs.shown, QStringList{"message: 読み込みエラー！"});
+    EXPECT_EQ(dialogs.shown,
+              QStringList{"message: 読み込みエラー！\n" + m_dir.filePath("broken.kns") + "\nプロジェクトファイルとして読めません（53行目）"});
     EXPECT_TRUE(m_visibleAtMessage);
     for (int k = 1; k <= PhraseBank::kPhrases; ++k)
         EXPECT_EQ(window->session().bank().syllableCount(k), 0) << "phrase " << k;

@@ -99,7 +99,7 @@ TEST_F(ContinuousReadingWindow, ClosingDuringTheReadingEndsItAndThenTheWindow)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->isVisible()) << "the window did not close once the reading had ended";
-    EXPECT_EQ(dialogs.shown, QStringList{"confirm: 終了しますか？"});
+    EXPECT_EQ(dialogs.shown, QStringList{"save question: 変更を保存しますか？"}) << "the bank holds registered phrases";
 }
 
 TEST_F(ContinuousReadingWindow, RegistrationDuringTheReadingChangesWhatIsStillToCome)

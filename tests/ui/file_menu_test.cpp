@@ -34,6 +34,9 @@ namespace {
 using ::testing::ElementsAre;
 using Bytes = std::vector<std::uint8_t>;
 
+// What an open or a new asks first while the bank differs from its file.
+const QString kSaveQuestion = QStringLiteral("save question: 変更を保存しますか？");
+
 const char* const kLyricBoxes[] = {"Edit4", "Edit5", "Edit6", "Edit7", "Edit8",
                                    "Edit9", "Edit10", "Edit11", "Edit12", "Edit13"};
 
@@ -190,16 +193,16 @@ TEST_F(FileMenu, AFileThatFailsHalfWayShowsReadErrorAndChangesNoLyricBox)
 
     const struct {
         const char* name;
-        const char* reason;  // shown below the file's name; none for a file that is read but refused
+        const char* reason;  // shown below the file's name
     } files[] = {
-        {"short.kns", nullptr},
+        {"short.kns", "プロジェクトファイルとして読めません（519行目）"},
         {"missing.kns", "ファイルまたはフォルダーが見つかりません"},
     };
     for (const auto& file : files) {
         dialogs.chosenFile = path(file.name);
         trigger("LOAD1");
-        const QString shown = file.reason ? "読み込みエラー！\n" + path(file.name) + "\n" + file.reason : "読み込みエラー！";
-        EXPECT_EQ(dialogs.shown, (QStringList{"file: OpenDialog1", "message: " + shown}));
+        const QString shown = "読み込みエラー！\n" + path(file.name) + "\n" + file.reason;
+        EXPECT_EQ(dialogs.shown, (QStringList{kSaveQuestion, "file: OpenDialog1", "message: " + shown}));
         EXPECT_EQ(text("Edit4"), QStringLiteral("あい")) << file.name;
         EXPECT_EQ(bankDifference(window->session().bank(), before), "") << file.name;
     }
@@ -216,8 +219,8 @@ TEST_F(FileMenu, OpeningAnythingButARegularFileShowsReadErrorAtOnceAndChangesNot
     for (const char* name : {"song.kns", "link.kns"}) {
         dialogs.chosenFile = path(name);
         trigger("LOAD1");
-        EXPECT_EQ(dialogs.shown, (QStringList{"file: OpenDialog1", "message: 読み込みエラー！\n" + path(name) +
-                                                                        "\n通常のファイルではありません（FIFO）"}));
+        EXPECT_EQ(dialogs.shown, (QStringList{kSaveQuestion, "file: OpenDialog1",
+                                              "message: 読み込みエラー！\n" + path(name) + "\n通常のファイルではありません（FIFO）"}));
         EXPECT_EQ(text("Edit4"), QStringLiteral("あい")) << name;
         EXPECT_EQ(bankDifference(window->session().bank(), before), "") << name;
     }

@@ -17,7 +17,8 @@ class MainWindowShell : public MainWindowTest {};
 
 TEST_F(MainWindowShell, OpensAsDesigned)
 {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Pomelux　NSX-39専用　ver5.4"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("[*]Pomelux　NSX-39専用　ver5.4")) << "marked where Qt marks a change";
+    EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(window->centralWidget()->size(), QSize(907, 753));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     auto* ports = find<QComboBox>("ComboBox1");
@@ -49,10 +50,11 @@ TEST_F(MainWindowShell, MenuBarHoldsEveryItemInOrder)
             for (QAction* item : top->menu()->actions())
                 items << "  " + (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
-    EXPECT_EQ(items, (QStringList{"ファイル(&F)", "  新規(&N)", "  開く(&O)", "  -", "  名前を付けて保存(&A)", "  -",
-                                  "  SMF出力", "  -", "  終了(&X)", "ツール(&T)", "  SysEx送信", "  MIDI再生",
-                                  "  シリアルポート設定", "  ピアノロール", "  MIDIモニター", "ヘルプ(&H)", "  使い方",
-                                  "  Pomelux について", "  Qt について"}));
+    EXPECT_EQ(items, (QStringList{"ファイル(&F)", "  新規(&N)", "  開く(&O)", "  -", "  保存(&S)", "  名前を付けて保存(&A)",
+                                  "  -", "  SMF出力(&M)", "  -", "  終了(&X)", "編集(&E)", "  元に戻す(&U)",
+                                  "  やり直し(&R)", "ツール(&T)", "  SysEx送信(&S)", "  MIDI再生(&P)",
+                                  "  シリアルポート設定(&C)", "  ピアノロール(&R)", "  MIDIモニター(&M)", "ヘルプ(&H)",
+                                  "  使い方", "  Pomelux について", "  Qt について"}));
 }
 
 // What a screen reader says of a control, and what a user of voice control says back: a
