@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kOverwriteQuestion = "上書きしますか？";
 constexpr std::string_view kWriteError = "書き込みエラー！";
 constexpr std::string_view kReadError = "読み込みエラー！";
+constexpr std::string_view kRecentFileMissing = "ファイルが見つかりません。最近使ったファイルの一覧から外しました。";
 
 }  // namespace
 
@@ -33,8 +34,10 @@ void FileCommands::saveProjectAs()
 {
     m.guard.run(
         [this] {
-            if (const auto path = chooseFileToWrite(FileDialog::SaveProject))
+            if (const auto path = chooseFileToWrite(FileDialog::SaveProject)) {
                 m_views.store.write(*path, writeProjectFile(m.bank));
+                m_recent.add(*path);
+            }
         },
         kWriteError);
 }
@@ -67,8 +70,19 @@ void FileCommands::openProjectFrom(const std::function<std::optional<std::string
             readProjectFile(m_views.store.read(*path, kMaxProjectFileBytes), m.bank);
             for (int k = 1; k <= PhraseBank::kPhrases; ++k)
                 m_views.phrases.setLyric(k, m.bank.lyric(k));
+            m_recent.add(*path);
         },
         kReadError);
+}
+
+void FileCommands::openRecentFile(const std::string& path)
+{
+    if (!m_views.store.exists(path)) {
+        m_recent.remove(path);
+        m.guard.report(FileError(path, "no such file"), kRecentFileMissing);
+        return;
+    }
+    openProjectFile(path);
 }
 
 void FileCommands::newProject()

@@ -2,6 +2,7 @@
 
 #include "files/file_chooser.h"
 #include "session/command_context.h"
+#include "settings/recent_files.h"
 
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@ namespace pomelux {
 class FileStore;
 class KanaControls;
 class PhraseControls;
+class SettingsStore;
 
 /// The file menu's commands: the bank as a project file or a Standard MIDI File.
 class FileCommands {
@@ -21,9 +23,13 @@ public:
         FileStore& store;
         PhraseControls& phrases;
         KanaControls& kana;  // the Score display, emptied by new and open
+        SettingsStore& settings;  // the recent files
     };
 
-    FileCommands(const CommandContext& context, const Views& views) : m(context), m_views(views) {}
+    FileCommands(const CommandContext& context, const Views& views)
+        : m(context), m_views(views), m_recent(views.settings)
+    {
+    }
 
     /// "名前を付けて保存(&A)": the whole bank into the chosen file, asking before one is replaced.
     void saveProjectAs();
@@ -38,6 +44,14 @@ public:
     /// "SMF出力": the bank as a Standard MIDI File; nothing at all when no phrase holds a syllable.
     void exportSmf();
 
+    /// "最近使ったファイル": the project files last opened or saved, most recent first.
+    std::vector<std::string> recentFiles() const { return m_recent.paths(); }
+    /// One of the recent files chosen: opened as "開く(&O)" opens it; a file that is no longer
+    /// there leaves the list with a message, and nothing else changes.
+    void openRecentFile(const std::string& path);
+    /// "一覧を消去".
+    void clearRecentFiles() { m_recent.clear(); }
+
 private:
     /// A save dialog's choice, kept only when no file of that name exists or the user agrees to
     /// replace it.
@@ -49,6 +63,7 @@ private:
 
     CommandContext m;
     Views m_views;
+    RecentFiles m_recent;
 };
 
 }  // namespace pomelux

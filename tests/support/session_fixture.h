@@ -9,6 +9,7 @@
 #include "support/fake_piano_controls.h"
 #include "support/fake_serial_controls.h"
 #include "support/fake_serial_port.h"
+#include "support/fake_settings_store.h"
 #include "support/fake_session_controls.h"
 #include "support/fake_slot_controls.h"
 #include "support/fake_sound_controls.h"
@@ -47,6 +48,7 @@ protected:
     FakeReceiveControls receive;
     FakeFileChooser fileChooser;
     FakeFileStore fileStore;
+    FakeSettingsStore settings;
     RecordingPerformanceObserver performanceObserver{[this] { return pacer.now(); }};
 
     /// Every view as the fakes; `slots`, `hooks` and `port` stand in for the slot controls and
@@ -57,7 +59,7 @@ protected:
         SerialHooks& h = hooks ? *hooks : serial;
         return {
             .shared = {.errors = errors, .buttons = buttons, .serial = h},
-            .ports = {.ports = ports, .sound = sound},
+            .ports = {.ports = ports, .sound = sound, .settings = settings},
             .score = {.kana = kana},
             .performances = {.slotControls = s, .performance = performance, .continuous = continuous, .phrases = phrases,
                              .voice = voice, .observer = performanceObserver, .serial = h},
@@ -66,7 +68,7 @@ protected:
             .melody = {.melody = melody, .slotControls = s, .random = random, .clock = clock},
             .piano = {.voice = voice, .piano = piano},
             .serial = {.port = port ? *port : serialPort, .slotControls = s, .voice = voice, .receive = receive},
-            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana},
+            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .settings = settings},
         };
     }
 };

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 
 namespace pomelux::test {
@@ -18,8 +19,10 @@ class MainWindowShell : public MainWindowTest {};
 TEST_F(MainWindowShell, OpensAsDesigned)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Pomelux　NSX-39専用　ver5.4"));
-    EXPECT_EQ(window->centralWidget()->size(), QSize(907, 753));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->form().widget()->size(), QSize(907, 753));
+    EXPECT_EQ(window->designedSize(), QSize(907, 753 + window->menuBar()->sizeHint().height()));
+    EXPECT_EQ(window->size(), window->designedSize());
+    EXPECT_EQ(window->maximumSize(), window->designedSize()) << "never larger than designed";
     auto* ports = find<QComboBox>("ComboBox1");
     EXPECT_EQ(ports->count(), 3);
     EXPECT_EQ(ports->itemText(0), QStringLiteral("NSX-39 MIDI 1"));
@@ -49,7 +52,8 @@ TEST_F(MainWindowShell, MenuBarHoldsEveryItemInOrder)
             for (QAction* item : top->menu()->actions())
                 items << "  " + (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
-    EXPECT_EQ(items, (QStringList{"ファイル(&F)", "  新規(&N)", "  開く(&O)", "  -", "  名前を付けて保存(&A)", "  -",
+    EXPECT_EQ(items, (QStringList{"ファイル(&F)", "  新規(&N)", "  開く(&O)", "  最近使ったファイル(&R)", "  -",
+                                  "  名前を付けて保存(&A)", "  -",
                                   "  SMF出力", "  -", "  終了(&X)", "ツール(&T)", "  SysEx送信", "  MIDI再生",
                                   "  シリアルポート設定", "  ピアノロール", "  MIDIモニター", "ヘルプ(&H)"}));
 }
