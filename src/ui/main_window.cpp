@@ -437,10 +437,19 @@ void MainWindow::placeOnScreen()
     // The frame's own size is what the window manager adds; without one it is nothing.
     const QSize frameExtra = frameGeometry().size() - geometry().size();
     const QSize room = available.size() - frameExtra;
+    // A bar that one side needs takes room from the other, which gets it back where the screen
+    // has it.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int height = std::min(m_designedSize.height(), room.height());
-    const int width = std::min(m_designedSize.width() + (height < m_designedSize.height() ? bar : 0), room.width());
+    const QSize designed = m_designedSize;
+    int width = std::min(designed.width(), room.width());
+    int height = std::min(designed.height(), room.height());
+    if (height < designed.height())
+        width = std::min(designed.width() + bar, room.width());
+    if (width < designed.width())
+        height = std::min(designed.height() + bar, room.height());
+    setMaximumSize(designed + QSize(bar, bar));
     resize(width, height);
+    allowRoomForScrollBars();
     QRect frame(frameGeometry().topLeft(), QSize(width, height) + frameExtra);
     frame.moveCenter(available.center());
     move(frame.topLeft());
