@@ -218,6 +218,8 @@ void MainWindow::buildPanels()
     m_form = new FormScrollArea(this);
     m_form->setObjectName(QStringLiteral("FormScrollArea"));
     m_form->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control as before; the area scrolls to the one that gets the focus.
+    m_form->setFocusPolicy(Qt::NoFocus);
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("Client"));
     client->setFixedSize(kClientWidth, kClientHeight);

@@ -8,6 +8,7 @@
 #include "ui/qt_settings_store.h"
 #include "ui/tool_window_placer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -239,6 +240,30 @@ TEST_F(SettingsWindowTest, AShorterWindowMayBeWiderByTheBarItNeedsAndNoMore)
     EXPECT_FALSE(window->form().horizontalScrollBar()->isVisible());
     window->resize(designed.width() + 100, designed.height() + 100);
     EXPECT_EQ(window->size(), designed) << "at full height the bar's room goes";
+}
+
+// Tab reaches a control below the part in view, and the form scrolls to show it.
+TEST_F(SettingsWindowTest, TabToAControlOutOfViewScrollsTheFormToIt)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(window->designedSize() - QSize(0, 120));
+    QCoreApplication::processEvents();
+    auto* ringing = find<QAbstractButton>("RadioButton12");  // in the serial panel's bottom row
+    QScrollArea& form = window->form();
+    ASSERT_EQ(form.verticalScrollBar()->value(), 0);
+    const auto inView = [&](const QWidget* widget) {
+        return form.viewport()->rect().contains(QRect(widget->mapTo(form.viewport(), QPoint(0, 0)), widget->size()));
+    };
+    ASSERT_FALSE(inView(ringing));
+    QWidget* before = ringing->previousInFocusChain();
+    while (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisibleTo(window.get()) || !before->isEnabled())
+        before = before->previousInFocusChain();
+    QApplication::setActiveWindow(window.get());
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ringing);
+    EXPECT_TRUE(inView(ringing));
 }
 
 TEST(ToolWindowPlace, BesideTheWindowWhereThereIsRoomElseWhereItWasLeftElseCoveringTheLeast)
