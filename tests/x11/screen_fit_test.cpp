@@ -2,15 +2,9 @@
 // Xvfb of the test's own, the work area set as a desktop sets it, the window shown as the program
 // shows it, and the pointer driven through XTest.
 
-#include "app/command_line.h"
-#include "devices/qt_pacer.h"
-#include "support/fake_dialogs.h"
-#include "support/recording_midi_out.h"
-#include "ui/application.h"
-#include "ui/main_window.h"
+#include "x11/x11_window_test.h"
 #include "x11/x_desktop.h"
 #include "x11/x_pointer.h"
-#include "x11/xvfb_server.h"
 
 #include <QAbstractButton>
 #include <QScreen>
@@ -20,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 namespace pomelux::test {
@@ -31,41 +24,21 @@ constexpr int kWithinMs = 10000;
 constexpr int kMostWheelNotches = 50;
 const QRect kWorkArea(0, 28, 1366, 740);
 
-double steadyMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-class ScreenFit : public ::testing::Test {
+class ScreenFit : public X11WindowTest<> {
 protected:
+    ScreenFit() : X11WindowTest(1366, 768) {}
+
+    /// The window shown as the program shows it, on a desktop whose panel takes the screen's top.
     void SetUp() override
     {
-        if (!m_server.installed())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh --test installs it)";
-        ASSERT_FALSE(m_server.display().empty()) << m_server.error();
-        m_desktop = std::make_unique<XDesktop>(m_server.display());
+        openWindow("scroll and click", [this] {
+            m_desktop = std::make_unique<XDesktop>(m_server.display());
+            m_desktop->setWorkArea(kWorkArea.x(), kWorkArea.y(), kWorkArea.width(), kWorkArea.height());
+        });
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(m_desktop->connected());
-        m_desktop->setWorkArea(kWorkArea.x(), kWorkArea.y(), kWorkArea.width(), kWorkArea.height());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", QByteArray::fromStdString(m_server.display()));
-        m_app = std::make_unique<Application>(m_argc, m_argv);
-        m_window = std::make_unique<MainWindow>(m_midi, m_pacer, m_dialogs);
-        showWindow(*m_window, {});
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), kWithinMs));
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        m_app.reset();
-    }
-
-    template <typename W = QWidget>
-    W* find(const char* objectName) const
-    {
-        auto* widget = m_window->findChild<W*>(QString::fromLatin1(objectName));
-        EXPECT_NE(widget, nullptr) << objectName;
-        return widget;
+        m_window->placeOnScreen();
     }
 
     /// Whether all of `widget` is in the part of the form the window shows now.
@@ -82,16 +55,7 @@ protected:
         pointer.moveTo(static_cast<unsigned long>(m_window->winId()), inWindow.x(), inWindow.y());
     }
 
-    XvfbServer m_server{1366, 768};
-    std::unique_ptr<XDesktop> m_desktop;
-    int m_argc = 1;
-    char m_name[10] = "x11_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<Application> m_app;
-    QtPacer m_pacer;
-    RecordingMidiOut m_midi{steadyMs};
-    FakeDialogs m_dialogs;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<XDesktop> m_desktop;  // as long as the test: the server forgets the area without a client
 };
 
 TEST_F(ScreenFit, TheWindowFitsTheFreeAreaAndTheBottomRowIsScrolledToAndClickedWithTheMouse)
@@ -102,7 +66,7 @@ TEST_F(ScreenFit, TheWindowFitsTheFreeAreaAndTheBottomRowIsScrolledToAndClickedW
 
     QScrollArea& form = m_window->form();
     QScrollBar* scroll = form.verticalScrollBar();
-    ASSERT_TRUE(scroll->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->isVisible(); }, kWithinMs)) << "laid out at its new size";
     EXPECT_FALSE(form.horizontalScrollBar()->isVisible()) << "the window is wider by the vertical bar";
     auto* noReverb = find<QAbstractButton>("RadioButton11");  // the serial panel's bottom row
     auto* lengthRate = find<QScrollBar>("ScrollBar22");       // the melody panel's

@@ -16,6 +16,8 @@ XDesktop::~XDesktop()
 
 void XDesktop::setWorkArea(int x, int y, int width, int height)
 {
+    if (!m_display)
+        return;
     // Format 32 properties are handed over as longs, whatever their size on the wire.
     const long area[] = {x, y, width, height};
     const Atom workArea = XInternAtom(m_display, "_NET_WORKAREA", False);
