@@ -19,6 +19,7 @@
 #include "machine_lateness.h"
 #include "score/slot_controls.h"
 #include "support/fake_dialogs.h"
+#include "support/fresh_config_home.h"
 #include "support/frame_recorder.h"
 #include "support/jack_server.h"
 #include "support/stamping_midi_out.h"
@@ -140,6 +141,7 @@ Result measure(int period, int passes)
 int main(int argc, char** argv)
 {
     using namespace pomelux;
+    test::useFreshConfigHome();  // the developer's own port choice must not change what is measured
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QtPacer::tightenTimerSlack();

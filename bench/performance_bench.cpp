@@ -23,6 +23,7 @@
 #include "score/slot_controls.h"
 #include "session/session.h"
 #include "support/fake_dialogs.h"
+#include "support/fresh_config_home.h"
 #include "support/smf_bytes.h"
 #include "support/virtual_pacer.h"
 #include "tools/midi_file_player.h"
@@ -480,6 +481,7 @@ int main(int argc, char** argv)
 {
     using namespace pomelux;
     using namespace pomelux::bench;
+    test::useFreshConfigHome();  // the developer's own port choice must not change what is measured
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QtPacer::tightenTimerSlack();

@@ -22,6 +22,7 @@
 #include "devices/system_midi_out.h"
 #include "monitor/monitor_buffer.h"
 #include "support/fake_dialogs.h"
+#include "support/fresh_config_home.h"
 #include "support/jack_server.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
@@ -353,6 +354,7 @@ int run(const Options& options)
 int main(int argc, char** argv)
 {
     using namespace pomelux;
+    test::useFreshConfigHome();  // the developer's own port choice must not change what is measured
     const auto options = bench::readOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: %s SECONDS [module|jack] [every=S] [roll] [nomonitor] [idle]\n", argv[0]);

@@ -71,7 +71,7 @@ StartRequest readStartRequest(const QStringList& arguments)
 void showWindow(MainWindow& window, const StartRequest& request)
 {
     window.show();
-    window.centreOnScreen();
+    window.placeOnScreen();
     if (request.song)
         window.session().files().openProjectFile(request.song->toStdString());
 }

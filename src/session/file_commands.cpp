@@ -58,10 +58,12 @@ bool isSongFile(std::string_view path)
     return path.size() > kSongSuffix.size() && path.ends_with(kSongSuffix);
 }
 
+constexpr std::string_view kRecentFileMissing = "ファイルが見つかりません。最近使ったファイルの一覧から外しました。";
+
 }  // namespace
 
 FileCommands::FileCommands(const CommandContext& context, const Views& views)
-    : m(context), m_views(views), m_savedContent(contentOf(context.bank))
+    : m(context), m_views(views), m_recent(views.settings), m_savedContent(contentOf(context.bank))
 {
 }
 
@@ -73,6 +75,7 @@ void FileCommands::useSong(const std::string& path)
 {
     m_songPath = path;
     m_savedContent = contentOf(m.bank);
+    m_recent.add(path);
     showSong();
 }
 
@@ -172,6 +175,16 @@ void FileCommands::openProjectFrom(const std::function<std::optional<std::string
         useSong(*opened);
         m.edits.restart();
     }
+}
+
+void FileCommands::openRecentFile(const std::string& path)
+{
+    if (!m_views.store.exists(path)) {
+        m_recent.remove(path);
+        m.guard.report(FileError(path, "no such file"), kRecentFileMissing);
+        return;
+    }
+    openProjectFile(path);
 }
 
 void FileCommands::newProject()

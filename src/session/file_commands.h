@@ -2,6 +2,7 @@
 
 #include "files/file_chooser.h"
 #include "session/command_context.h"
+#include "settings/recent_files.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@ namespace pomelux {
 class FileStore;
 class KanaControls;
 class PhraseControls;
+class SettingsStore;
 
 /// Where the window shows the song: the file in use and whether the bank changed since.
 class SongView {
@@ -34,6 +36,7 @@ public:
         PhraseControls& phrases;
         KanaControls& kana;  // the Score display, emptied by new and open
         SongView& song;
+        SettingsStore& settings;  // the recent files
     };
 
     FileCommands(const CommandContext& context, const Views& views);
@@ -64,6 +67,13 @@ public:
     const std::string& songPath() const { return m_songPath; }
     /// Tells the window the file in use and whether the bank changed.
     void showSong();
+    /// "最近使ったファイル": the project files last opened or saved, most recent first.
+    std::vector<std::string> recentFiles() const { return m_recent.paths(); }
+    /// One of the recent files chosen: opened as "開く(&O)" opens it; a file that is no longer
+    /// there leaves the list with a message, and nothing else changes.
+    void openRecentFile(const std::string& path);
+    /// "一覧を消去".
+    void clearRecentFiles() { m_recent.clear(); }
 
 private:
     /// A save dialog's choice, kept only when no file of that name exists or the user agrees to
@@ -82,6 +92,7 @@ private:
 
     CommandContext m;
     Views m_views;
+    RecentFiles m_recent;
     std::string m_songPath;
     std::vector<std::uint8_t> m_savedContent;  // the bank as it was saved, opened or began
 };

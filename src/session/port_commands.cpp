@@ -4,6 +4,7 @@
 #include "midi/midi_out.h"
 #include "session/command_guard.h"
 #include "session/loop_runner.h"
+#include "settings/settings_store.h"
 #include "sound/sound_bars.h"
 #include "sound/sound_controls.h"
 #include "state/main_state.h"
@@ -17,14 +18,30 @@ namespace {
 
 constexpr std::string_view kConnectionLost = "MIDIポートとの接続が切れました";
 constexpr std::string_view kDeviceName = "NSX-39";
+constexpr std::string_view kRememberedPortKey = "midi/port";
 
 }  // namespace
 
+// The remembered port is the user's own choice, so it wins over an NSX-39 that is also listed.
 void PortCommands::start()
 {
     listPorts();
-    chooseNewDevice({});
+    if (!chooseRemembered())
+        chooseNewDevice({});
 }
+
+bool PortCommands::chooseRemembered()
+{
+    const std::optional<std::string> name = m_views.settings.text(kRememberedPortKey);
+    const std::optional<int> item = name ? itemOf(*name) : std::nullopt;
+    if (!item)
+        return false;
+    choose(*item);
+    m_views.ports.selectPort(*item);
+    return true;
+}
+
+void PortCommands::remember(const std::string& name) { m_views.settings.setText(kRememberedPortKey, name); }
 
 void PortCommands::listPorts()
 {
@@ -86,7 +103,7 @@ void PortCommands::chooseNewDevice(const std::vector<std::string>& before)
     for (std::size_t k = 0; k < m_deviceNames.size(); ++k) {
         const std::string& name = m_deviceNames[k];
         if (name.find(kDeviceName) != std::string::npos && std::ranges::find(before, name) == before.end()) {
-            choosePort(static_cast<int>(k));
+            choose(static_cast<int>(k));
             m_views.ports.selectPort(static_cast<int>(k));
             return;
         }
@@ -113,6 +130,12 @@ bool PortCommands::pollPorts()
 
 void PortCommands::choosePort(int index)
 {
+    choose(index);
+    remember(*m_chosenPort);
+}
+
+void PortCommands::choose(int index)
+{
     // No item selected is the list's own way of asking for the virtual port.
     const bool listed = index >= 0 && index <= static_cast<int>(m_deviceNames.size());
     const int item = listed ? index : static_cast<int>(m_deviceNames.size());
@@ -126,7 +149,7 @@ void PortCommands::connectPort()
     m.guard.run([this] {
         // Without a choice, the first port of the list as it is shown now.
         if (!m_chosenPort) {
-            choosePort(0);
+            choose(0);
             m_views.ports.selectPort(0);
         }
         const std::optional<int> item = itemOf(*m_chosenPort);
@@ -141,6 +164,7 @@ void PortCommands::connectPort()
             reportConnectFailure(m.link.out().openFailure().value_or(OpenFailure{.cause = *m_chosenPort}));
             return;
         }
+        remember(*m_chosenPort);
         for (const BarReset& reset : kConnectResets)
             m_views.sound.setPosition(reset.bar, reset.position);
     });

@@ -9,6 +9,7 @@
 
 namespace pomelux {
 
+class SettingsStore;
 class SoundControls;
 struct OpenFailure;
 
@@ -32,15 +33,18 @@ class PortCommands {
 public:
     struct Views {
         PortControls& ports;
-        SoundControls& sound;  // its effect bars go back to their start on a connect
+        SoundControls& sound;      // its effect bars go back to their start on a connect
+        SettingsStore& settings;   // the port last chosen or connected, by name
     };
 
     PortCommands(const CommandContext& context, const Views& views) : m(context), m_views(views) {}
 
-    /// The ports listed as the window starts, an NSX-39 among them chosen.
+    /// The ports listed as the window starts, and one chosen (not opened): the port the user
+    /// chose or connected last, when it is listed; otherwise an NSX-39 among them.
     void start();
     /// The user chose item `index` of the port list (−1: none, which asks for the virtual port);
-    /// the choice is kept by the item's name while the list changes.
+    /// the choice is kept by the item's name while the list changes, and remembered for the next
+    /// start.
     void choosePort(int index);
     /// Resets and closes whatever was open, opens the chosen port (without a choice the list's
     /// first item) and zeroes its effects; then moves the effect panel's bars back to their start,
@@ -57,6 +61,11 @@ public:
     bool pollPorts();
 
 private:
+    /// Makes item `item` the choice (−1 or past the devices: the virtual port).
+    void choose(int item);
+    /// Chooses the remembered port if it is listed now; returns whether it did.
+    bool chooseRemembered();
+    void remember(const std::string& name);
     void listPorts();
     /// Shows the devices' names and the virtual port's item after them.
     void showPorts(std::vector<std::string> names);

@@ -1,5 +1,7 @@
 #include "ui/dialogs.h"
 
+#include "ui/qt_settings_store.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -66,9 +68,13 @@ std::optional<QString> QtDialogs::chooseFile(QWidget* parent, const FileDialogSp
     };
     for (auto [label, text] : labels)
         dialog.setLabelText(label, QString::fromUtf8(text));
+    if (const QString folder = lastFolder(spec.objectName); !folder.isEmpty())
+        dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    rememberFolder(spec.objectName, chosen);
+    return chosen;
 }
 
 void QtDialogs::inform(QWidget* parent, const QString& text, const QString& title)

@@ -29,19 +29,27 @@
 #include "ui/piano_roll_widget.h"
 #include "ui/piano_roll_window.h"
 #include "ui/port_panel.h"
+#include "ui/qt_settings_store.h"
 #include "ui/region_frame.h"
 #include "ui/serial_panel.h"
 #include "ui/serial_setup_dialog.h"
 #include "ui/slots_panel.h"
 #include "ui/song_views.h"
 #include "ui/sound_panel.h"
+#include "ui/tool_window_placer.h"
 #include "ui/voice_panel.h"
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -60,6 +68,7 @@ const QString kLyricsRefused = QStringLiteral("次の文字は音声記号にで
 const QString kManualMissing = QStringLiteral("使い方のページが見つかりません。次の場所を探しました：\n%1");
 constexpr const char* kUndoItem = "Undo1";
 constexpr const char* kRedoItem = "Redo1";
+const QString kWindowGeometryKey = QStringLiteral("windows/TForm1");
 
 enum class Region { Port, Piano, Effects, Kana, Slots, Performance, Voice, Melody, PhraseBank, Serial };
 
@@ -83,6 +92,14 @@ const RegionPlace kRegions[] = {
     {Region::Melody, nullptr, {376, 630, 192, 119}},
     {Region::PhraseBank, nullptr, {572, 238, 331, 330}},
     {Region::Serial, nullptr, {572, 572, 331, 177}},
+};
+
+/// The fixed-size form at its full size when there is room: a plain QScrollArea would hint at
+/// most 36 × 24 lines of text.
+class FormScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return widget() ? widget()->size() : QScrollArea::sizeHint(); }
 };
 
 }  // namespace
@@ -114,7 +131,7 @@ struct MainWindow::Views {
     {
         return {
             .shared = {.errors = errors, .buttons = buttons, .serial = serial},
-            .ports = {.ports = ports, .sound = sound},
+            .ports = {.ports = ports, .sound = sound, .settings = settings},
             .score = {.kana = kana},
             .performances = {.slotControls = slotsPanel, .performance = performance, .continuous = phrases, .phrases = phrases,
                              .voice = voice, .observer = marks, .serial = serial},
@@ -123,11 +140,12 @@ struct MainWindow::Views {
             .melody = {.melody = melody, .slotControls = slotsPanel, .random = random, .clock = clock},
             .piano = {.voice = voice, .piano = piano},
             .serial = {.port = serialPort, .slotControls = slotsPanel, .voice = voice, .receive = serialPanel},
-            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song},
+            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song, .settings = settings},
             .history = {.slotControls = slotsPanel, .phrases = phrases, .kana = kana, .menu = undoMenu},
         };
     }
 
+    QtSettingsStore settings;
     PortPanelView ports;
     KanaPanelView kana;
     PerformancePanelView performance;
@@ -176,19 +194,28 @@ MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::un
     placeRegions();
     m_views = std::make_unique<Views>(*this, dialogs, serialPort ? *serialPort : *m_ownSerialPort);
     m_session = std::make_unique<Session>(*m_monitoredOut, *m_pacer, m_views->views(*m_slotsPanel));
+    m_toolPlacer = new ToolWindowPlacer(*this, m_views->settings);
     buildMenu();
     wirePanels();
     wirePianoRoll();
 
-    // A fixed single border: the window is exactly its client area plus the menu bar.
+    // At its designed size the window is exactly its client area plus the menu bar, and nothing
+    // scrolls; it may be made smaller, never larger.
     adjustSize();
-    setFixedSize(sizeHint());
+    m_designedSize = sizeHint();
+    resize(m_designedSize);
+    allowRoomForScrollBars();
 
     m_session->start();
 }
 
-// The monitor reads the buffer, which goes before the window's children do.
-MainWindow::~MainWindow() { delete m_monitor; }
+// The monitor reads the buffer, and the placer the settings, which go before the window's
+// children do.
+MainWindow::~MainWindow()
+{
+    delete m_toolPlacer;
+    delete m_monitor;
+}
 
 SlotControls& MainWindow::slotControls() { return *m_slotsPanel; }
 
@@ -196,20 +223,25 @@ void MainWindow::showMidiMonitor()
 {
     if (!m_monitor)
         m_monitor = new MidiMonitorWindow(*m_monitorBuffer, *m_pacer, this);
-    m_monitor->show();
-    m_monitor->raise();
-    m_monitor->activateWindow();
+    m_toolPlacer->show(*m_monitor);
 }
 
 void MainWindow::buildPanels()
 {
-    auto* client = new QWidget(this);
+    m_form = new FormScrollArea(this);
+    m_form->setObjectName(QStringLiteral("FormScrollArea"));
+    m_form->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control as before; the area scrolls to the one that gets the focus.
+    m_form->setFocusPolicy(Qt::NoFocus);
+    auto* client = new QWidget;
+    client->setObjectName(QStringLiteral("Client"));
     client->setFixedSize(kClientWidth, kClientHeight);
     client->setAutoFillBackground(true);
     QPalette teal = client->palette();
     teal.setColor(QPalette::Window, kTeal);
     client->setPalette(teal);
-    setCentralWidget(client);
+    m_form->setWidget(client);
+    setCentralWidget(m_form);
 
     m_portPanel = new PortPanel(client);
     m_kanaPanel = new KanaPanel(client);
@@ -239,7 +271,7 @@ void MainWindow::placeRegions()
                                         [&](const auto& entry) { return entry.first == place.region; });
         QWidget* widget = panel != std::end(panels)
                               ? panel->second
-                              : new RegionFrame(QString::fromUtf8(place.placeholderTitle), centralWidget());
+                              : new RegionFrame(QString::fromUtf8(place.placeholderTitle), m_form->widget());
         widget->setGeometry(place.rect);
     }
 }
@@ -253,6 +285,7 @@ void MainWindow::buildMenu()
     buildMainMenu(*menuBar(), {
         {"ファイル(&F)", "新規(&N)", "N4", [&files] { files.newProject(); }, Key::New},
         {"ファイル(&F)", "開く(&O)", "LOAD1", [&files] { files.openProject(); }, Key::Open},
+        {"ファイル(&F)", "最近使ったファイル(&R)", "RecentFiles1", {}},
         {"ファイル(&F)", "-", nullptr, {}},
         {"ファイル(&F)", "保存(&S)", "Save1", [&files] { files.saveProject(); }, Key::Save},
         {"ファイル(&F)", "名前を付けて保存(&A)", "SaveAs1", [&files] { files.saveProjectAs(); }, Key::SaveAs},
@@ -270,6 +303,41 @@ void MainWindow::buildMenu()
         {"ヘルプ(&H)", "使い方", "Manual1", [this] { showManual(); }, "F1"},
         {"ヘルプ(&H)", "Pomelux について", "Help1", [this] { showAbout(); }},
         {"ヘルプ(&H)", "Qt について", "AboutQt1", [this] { QMessageBox::aboutQt(this, QStringLiteral("Qt について")); }},
+    });
+    buildRecentFilesMenu();
+}
+
+void MainWindow::buildRecentFilesMenu()
+{
+    auto* item = menuBar()->findChild<QAction*>(QStringLiteral("RecentFiles1"));
+    m_recentFiles = new QMenu(this);
+    m_recentFiles->setObjectName(QStringLiteral("RecentFilesMenu"));
+    item->setMenu(m_recentFiles);
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* menu = top->menu(); menu && menu->actions().contains(item))
+            connect(menu, &QMenu::aboutToShow, this, &MainWindow::fillRecentFilesMenu);
+    fillRecentFilesMenu();
+}
+
+void MainWindow::fillRecentFilesMenu()
+{
+    FileCommands& files = m_session->files();
+    m_recentFiles->clear();
+    const std::vector<std::string> paths = files.recentFiles();
+    m_recentFiles->menuAction()->setEnabled(!paths.empty());
+    int number = 0;
+    for (const std::string& path : paths) {
+        const QString shown = QDir::toNativeSeparators(QString::fromStdString(path)).replace(u'&', QStringLiteral("&&"));
+        QAction* open = m_recentFiles->addAction(QStringLiteral("&%1 %2").arg(++number).arg(shown));
+        open->setObjectName(QStringLiteral("RecentFile%1").arg(number));
+        connect(open, &QAction::triggered, this, [&files, path] { files.openRecentFile(path); });
+    }
+    m_recentFiles->addSeparator();
+    QAction* clear = m_recentFiles->addAction(QStringLiteral("一覧を消去"));
+    clear->setObjectName(QStringLiteral("ClearRecentFiles1"));
+    connect(clear, &QAction::triggered, this, [this, &files] {
+        files.clearRecentFiles();
+        fillRecentFilesMenu();
     });
 }
 
@@ -379,32 +447,51 @@ void MainWindow::wirePianoRoll()
 
 void MainWindow::setPerformanceShown(bool shown) { m_views->marks.setShown(shown); }
 
-void MainWindow::showPianoRoll()
+void MainWindow::showPianoRoll() { m_toolPlacer->show(*m_pianoRoll); }
+
+void MainWindow::placeOnScreen()
 {
-    if (!m_pianoRoll->isVisible()) {
-        // Beside the window, as far as the screen allows, so that both can be seen at once.
-        m_pianoRoll->adjustSize();
-        QRect place(frameGeometry().topRight() + QPoint(8, 0), m_pianoRoll->frameGeometry().size());
-        if (const QScreen* shown = screen()) {
-            const QRect available = shown->availableGeometry();
-            place.moveRight(std::min(place.right(), available.right()));
-            place.moveBottom(std::min(place.bottom(), available.bottom()));
-            place.moveTopLeft(QPoint(std::max(place.left(), available.left()), std::max(place.top(), available.top())));
-        }
-        m_pianoRoll->move(place.topLeft());
-    }
-    m_pianoRoll->show();
-    m_pianoRoll->raise();
-    m_pianoRoll->activateWindow();
+    const QScreen* shown = QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    const QRect available = shown->availableGeometry();
+    const QByteArray kept = m_views->settings.bytes(kWindowGeometryKey);
+    if (!kept.isEmpty() && restoreGeometry(kept) && available.contains(frameGeometry()))
+        return;
+    // The frame's own size is what the window manager adds; without one it is nothing.
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize room = available.size() - frameExtra;
+    // A bar that one side needs takes room from the other, which gets it back where the screen
+    // has it.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize designed = m_designedSize;
+    int width = std::min(designed.width(), room.width());
+    int height = std::min(designed.height(), room.height());
+    if (height < designed.height())
+        width = std::min(designed.width() + bar, room.width());
+    if (width < designed.width())
+        height = std::min(designed.height() + bar, room.height());
+    setMaximumSize(designed + QSize(bar, bar));
+    resize(width, height);
+    allowRoomForScrollBars();
+    QRect frame(frameGeometry().topLeft(), QSize(width, height) + frameExtra);
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
 }
 
-void MainWindow::centreOnScreen()
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    QMainWindow::resizeEvent(event);
+    allowRoomForScrollBars();
+}
+
+void MainWindow::allowRoomForScrollBars()
+{
+    if (!m_designedSize.isValid())
+        return;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    setMaximumSize(m_designedSize.width() + (height() < m_designedSize.height() ? bar : 0),
+                   m_designedSize.height() + (width() < m_designedSize.width() ? bar : 0));
 }
 
 template <typename Command>
@@ -485,8 +572,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // The window outlives every running handler: while a loop runs, the loop has been told to
     // stop, and the window closes once it has returned.
     event->setAccepted(!m_session->loopRunning());
-    if (event->isAccepted())
+    if (event->isAccepted()) {
+        m_views->settings.setBytes(kWindowGeometryKey, saveGeometry());
+        m_toolPlacer->rememberShown();
         m_pianoRoll->close();
+    }
 }
 
 }  // namespace pomelux

@@ -6,6 +6,8 @@
 #include <memory>
 
 class QDialog;
+class QMenu;
+class QScrollArea;
 
 namespace pomelux {
 
@@ -31,6 +33,7 @@ class PianoKeyFilter;
 class PianoPanel;
 class PianoRollWindow;
 class PortPanel;
+class QtSettingsStore;
 class SerialPanel;
 class SerialPort;
 class Session;
@@ -38,6 +41,7 @@ class SideWorkPacer;
 class SlotControls;
 class SlotsPanel;
 class SoundPanel;
+class ToolWindowPlacer;
 class VoicePanel;
 
 /// The dialogs the main window shows modally; they live as long as the window.
@@ -62,7 +66,13 @@ public:
     void setToolDialogs(const ToolDialogs& dialogs) { m_tools = dialogs; }
     /// Where "使い方" looks for the manual's page, first found first; by default beside the program.
     void setManualPlaces(const QStringList& places) { m_manualPlaces = places; }
-    void centreOnScreen();
+    /// Where the window was left last time, when that still fits the screen; otherwise at its
+    /// designed size as far as the screen's free area allows, centred on it.
+    void placeOnScreen();
+    /// The client area and the menu bar: the largest the window gets while nothing scrolls.
+    QSize designedSize() const { return m_designedSize; }
+    /// The form, which scrolls inside the window when the window is smaller than designed.
+    QScrollArea& form() { return *m_form; }
 
     Session& session() { return *m_session; }
     /// The ten slots' pitch, length and gap controls and the phrase pause, read and set live.
@@ -79,6 +89,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Views;
@@ -89,6 +100,12 @@ private:
     void buildPanels();
     void placeRegions();
     void buildMenu();
+    /// "最近使ったファイル", filled afresh each time the file menu opens.
+    void buildRecentFilesMenu();
+    void fillRecentFilesMenu();
+    /// A window shorter than designed may be wider by a vertical scroll bar, and the other way
+    /// round, so that only one bar is needed.
+    void allowRoomForScrollBars();
     void wirePanels();
     void wirePortPanel(PortCommands& commands);
     void wireKanaPanel(ScoreCommands& commands);
@@ -139,6 +156,9 @@ private:
     MelodyPanel* m_melodyPanel = nullptr;
     SerialPanel* m_serialPanel = nullptr;
     PianoRollWindow* m_pianoRoll = nullptr;  // a window of its own, owned as a child
+    QScrollArea* m_form = nullptr;
+    QMenu* m_recentFiles = nullptr;
+    QSize m_designedSize;
 
     std::unique_ptr<SerialPort> m_ownSerialPort;  // the platform's, unless one was given
     std::unique_ptr<MonitorBuffer> m_monitorBuffer;
@@ -147,6 +167,7 @@ private:
     MidiMonitorWindow* m_monitor = nullptr;               // made when first shown
     ManualWindow* m_manual = nullptr;                     // made when first shown
     std::unique_ptr<Views> m_views;
+    ToolWindowPlacer* m_toolPlacer = nullptr;
     std::unique_ptr<Session> m_session;  // after the views it reads
     // Goes before the session: a window being destroyed loses the keyboard, and the filter says so.
     std::unique_ptr<PianoKeyFilter> m_keyFilter;

@@ -1,5 +1,7 @@
 #include "ui/midi_player_dialog.h"
 
+#include "ui/qt_settings_store.h"
+
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/widgets.h"
@@ -51,7 +53,11 @@ QIcon playerIcon(bool play)
 
 QString chooseMidiFile(QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("SMF(*.mid)"));
+    const QString dialog = QStringLiteral("PlayerOpenDialog");
+    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), lastFolder(dialog), QStringLiteral("SMF(*.mid)"));
+    if (!chosen.isEmpty())
+        rememberFolder(dialog, chosen);
+    return chosen;
 }
 
 }  // namespace

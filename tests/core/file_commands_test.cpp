@@ -7,6 +7,7 @@
 #include "session/score_commands.h"
 #include "support/command_fixture.h"
 #include "support/fake_files.h"
+#include "support/fake_settings_store.h"
 #include "support/fake_kana_controls.h"
 #include "support/fake_slot_controls.h"
 
@@ -27,11 +28,17 @@ class FileCommandsTest : public CommandFakes {
 protected:
     FakeFileChooser fileChooser;
     FakeFileStore fileStore;
+    FakeSettingsStore settings;
     FakePhraseControls phrases;
     FakeKanaControls kana;
     FakeSlotControls slotControls;
     FakeSongView song;
-    FileCommands files{context, {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song}};
+    FileCommands files{context, {.chooser = fileChooser,
+                                 .store = fileStore,
+                                 .phrases = phrases,
+                                 .kana = kana,
+                                 .song = song,
+                                 .settings = settings}};
     ScoreCommands score{context, {.kana = kana}};
     BankCommands bankCommands{context, {.phrases = phrases, .slotControls = slotControls, .kana = kana}};
 
@@ -438,6 +445,62 @@ TEST_F(FileCommandsTest, ExportWritesTheBankAsItWasBeforeTheDialogOpened)
     fileChooser.chosen = "song.mid";
     files.exportSmf();
     EXPECT_EQ(fileStore.files.at("song.mid"), expected);
+}
+
+TEST_F(FileCommandsTest, AFileOpenedOrSavedBecomesTheMostRecentAndAFailedOneDoesNot)
+{
+    fillEverything();
+    files.clearRecentFiles();  // the fixture's own save
+    fileStore.files["/songs/a.kns"] = writeProjectFile(bank);
+    fileChooser.chosen = "/songs/a.kns";
+    files.openProject();
+    fileChooser.chosen = "/songs/b.kns";
+    files.saveProjectAs();
+    files.openProjectFile("/songs/a.kns");
+    EXPECT_THAT(files.recentFiles(), ElementsAre("/songs/a.kns", "/songs/b.kns"));
+
+    fileStore.files["/songs/broken.kns"] = kEarlierFile;
+    files.openProjectFile("/songs/broken.kns");
+    fileStore.failWrites = true;
+    fileChooser.chosen = "/songs/full.kns";
+    files.saveProjectAs();
+    files.exportSmf();
+    EXPECT_THAT(errors.texts, ElementsAre("読み込みエラー！", "書き込みエラー！", "エラー！"));
+    EXPECT_THAT(files.recentFiles(), ElementsAre("/songs/a.kns", "/songs/b.kns")) << "only project files that worked";
+}
+
+TEST_F(FileCommandsTest, ARecentFileOpensAsOpenDoesAndOneThatHasGoneLeavesTheListAndNothingElse)
+{
+    fillEverything();
+    files.clearRecentFiles();  // the fixture's own save
+    const Bytes songFile = writeProjectFile(bank);
+    fileStore.files["/songs/a.kns"] = songFile;
+    fileStore.files["/songs/b.kns"] = songFile;
+    files.openProjectFile("/songs/b.kns");
+    files.openProjectFile("/songs/a.kns");
+    fileStore.files.erase("/songs/a.kns");
+    score.pressKana(*kanaByButton(2));
+    const PhraseBank before = bank;
+    const int count = state.score.count();
+
+    files.openRecentFile("/songs/a.kns");
+    EXPECT_THAT(errors.texts, ElementsAre("ファイルが見つかりません。最近使ったファイルの一覧から外しました。"));
+    EXPECT_THAT(errors.reported, ElementsAre("/songs/a.kns: no such file"));
+    EXPECT_THAT(files.recentFiles(), ElementsAre("/songs/b.kns"));
+    EXPECT_EQ(state.score.count(), count) << "the Score is not emptied for a file that is not there";
+    EXPECT_EQ(bankDifference(bank, before), "");
+    EXPECT_TRUE(fileChooser.asked.empty());
+
+    bank = PhraseBank{};
+    files.openRecentFile("/songs/b.kns");
+    EXPECT_EQ(bankDifference(bank, before), "");
+    EXPECT_EQ(state.score.count(), 0);
+    EXPECT_THAT(files.recentFiles(), ElementsAre("/songs/b.kns"));
+    EXPECT_THAT(fileChooser.asked, ElementsAre("変更を保存しますか？"))
+        << "no file dialog; the emptied bank is offered to be saved first, as before any open";
+
+    files.clearRecentFiles();
+    EXPECT_TRUE(files.recentFiles().empty());
 }
 
 }  // namespace

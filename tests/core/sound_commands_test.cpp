@@ -2,6 +2,7 @@
 #include "session/port_commands.h"
 #include "session/sound_commands.h"
 #include "support/command_fixture.h"
+#include "support/fake_settings_store.h"
 #include "support/fake_sound_controls.h"
 
 #include <gmock/gmock.h>
@@ -57,8 +58,9 @@ protected:
 
     FakeSoundControls sound;
     FakePortControls portList;
+    FakeSettingsStore settings;
     SoundCommands commands{context, {.sound = sound}};
-    PortCommands portCommands{context, {.ports = portList, .sound = sound}};
+    PortCommands portCommands{context, {.ports = portList, .sound = sound, .settings = settings}};
 
     std::string shown(SoundBar bar) const { return sound.shown.at(bar); }
 };

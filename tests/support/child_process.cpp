@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include "support/fresh_config_home.h"
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -41,6 +43,12 @@ pid_t startChild(std::vector<std::string> args, const std::string& logPath, std:
     if (environment.empty())
         for (char** entry = environ; *entry; ++entry)
             environment.emplace_back(*entry);
+    // The child keeps its settings in the running test's own folder, whatever it was given.
+    if (currentConfigHome().empty())
+        throw std::logic_error("the test's main must call useFreshConfigHome before a child is started");
+    const std::string configKey = "XDG_CONFIG_HOME=";
+    std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(configKey); });
+    environment.push_back(configKey + currentConfigHome());
     const std::vector<char*> argv = pointers(args);
     const std::vector<char*> envp = pointers(environment);
 

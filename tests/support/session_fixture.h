@@ -10,6 +10,7 @@
 #include "support/fake_piano_controls.h"
 #include "support/fake_serial_controls.h"
 #include "support/fake_serial_port.h"
+#include "support/fake_settings_store.h"
 #include "support/fake_session_controls.h"
 #include "support/fake_slot_controls.h"
 #include "support/fake_sound_controls.h"
@@ -50,6 +51,7 @@ protected:
     FakeFileStore fileStore;
     FakeSongView song;
     FakeUndoControls undoMenu;
+    FakeSettingsStore settings;
     RecordingPerformanceObserver performanceObserver{[this] { return pacer.now(); }};
 
     /// Every view as the fakes; `slots`, `hooks` and `port` stand in for the slot controls and
@@ -60,7 +62,7 @@ protected:
         SerialHooks& h = hooks ? *hooks : serial;
         return {
             .shared = {.errors = errors, .buttons = buttons, .serial = h},
-            .ports = {.ports = ports, .sound = sound},
+            .ports = {.ports = ports, .sound = sound, .settings = settings},
             .score = {.kana = kana},
             .performances = {.slotControls = s, .performance = performance, .continuous = continuous, .phrases = phrases,
                              .voice = voice, .observer = performanceObserver, .serial = h},
@@ -69,7 +71,7 @@ protected:
             .melody = {.melody = melody, .slotControls = s, .random = random, .clock = clock},
             .piano = {.voice = voice, .piano = piano},
             .serial = {.port = port ? *port : serialPort, .slotControls = s, .voice = voice, .receive = receive},
-            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song},
+            .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song, .settings = settings},
             .history = {.slotControls = s, .phrases = phrases, .kana = kana, .menu = undoMenu},
         };
     }

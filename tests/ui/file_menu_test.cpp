@@ -450,5 +450,40 @@ TEST(FileDialogs, AreQtDialogsWithTheDesignedFiltersAndSuffixesThatNeverAskThems
     EXPECT_EQ(withFileDialog(FileDialog::ExportSmf, [](QFileDialog& dialog) { dialog.reject(); }), std::nullopt);
 }
 
+// Each dialog opens in the folder of the file it chose last, also in the next run of the program
+// (the settings outlive the dialogs); one the user cancelled leaves it where it was.
+TEST(FileDialogs, EachOpensWhereItChoseItsLastFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("songs")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("exports")));
+    writeFile(dir.filePath("songs/old.kns"), "0\r\n");
+    writeFile(dir.filePath("exports/old.kns"), "0\r\n");
+    const auto choose = [](FileDialog which, const QString& folder, const char* name, QString* openedIn) {
+        return withFileDialog(which, [&](QFileDialog& dialog) {
+            *openedIn = dialog.directory().absolutePath();
+            dialog.setDirectory(folder);
+            dialog.selectFile(QString::fromUtf8(name));
+            static_cast<QDialog&>(dialog).accept();
+        });
+    };
+    QString openedIn;
+    const QString songs = dir.filePath(QStringLiteral("songs"));
+    const QString exports = dir.filePath(QStringLiteral("exports"));
+    ASSERT_TRUE(choose(FileDialog::OpenProject, songs, "old.kns", &openedIn));
+    ASSERT_TRUE(choose(FileDialog::ExportSmf, exports, "song", &openedIn));
+
+    choose(FileDialog::OpenProject, exports, "old.kns", &openedIn);
+    EXPECT_EQ(openedIn, songs);
+    choose(FileDialog::ExportSmf, songs, "again", &openedIn);
+    EXPECT_EQ(openedIn, exports);
+    withFileDialog(FileDialog::ExportSmf, [&](QFileDialog& dialog) {
+        dialog.setDirectory(dir.path());
+        dialog.reject();
+    });
+    choose(FileDialog::ExportSmf, songs, "again", &openedIn);
+    EXPECT_EQ(openedIn, songs);
+}
+
 }  // namespace
 }  // namespace pomelux::test

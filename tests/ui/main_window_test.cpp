@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 
 namespace pomelux::test {
@@ -19,8 +20,10 @@ TEST_F(MainWindowShell, OpensAsDesigned)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("[*]Pomelux　NSX-39専用　ver5.4")) << "marked where Qt marks a change";
     EXPECT_FALSE(window->isWindowModified());
-    EXPECT_EQ(window->centralWidget()->size(), QSize(907, 753));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->form().widget()->size(), QSize(907, 753));
+    EXPECT_EQ(window->designedSize(), QSize(907, 753 + window->menuBar()->sizeHint().height()));
+    EXPECT_EQ(window->size(), window->designedSize());
+    EXPECT_EQ(window->maximumSize(), window->designedSize()) << "never larger than designed";
     auto* ports = find<QComboBox>("ComboBox1");
     EXPECT_EQ(ports->count(), 3);
     EXPECT_EQ(ports->itemText(0), QStringLiteral("NSX-39 MIDI 1"));
@@ -50,7 +53,7 @@ TEST_F(MainWindowShell, MenuBarHoldsEveryItemInOrder)
             for (QAction* item : top->menu()->actions())
                 items << "  " + (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
-    EXPECT_EQ(items, (QStringList{"ファイル(&F)", "  新規(&N)", "  開く(&O)", "  -", "  保存(&S)", "  名前を付けて保存(&A)",
+    EXPECT_EQ(items, (QStringList{"ファイル(&F)", "  新規(&N)", "  開く(&O)", "  最近使ったファイル(&R)", "  -", "  保存(&S)", "  名前を付けて保存(&A)",
                                   "  -", "  SMF出力(&M)", "  -", "  終了(&X)", "編集(&E)", "  元に戻す(&U)",
                                   "  やり直し(&R)", "ツール(&T)", "  SysEx送信(&S)", "  MIDI再生(&P)",
                                   "  シリアルポート設定(&C)", "  ピアノロール(&R)", "  MIDIモニター(&M)", "ヘルプ(&H)",

@@ -12,7 +12,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include <unistd.h>
@@ -280,6 +285,44 @@ TEST_F(MidiPlayerDialogTest, OpenChoosesThroughTheChooserAndACancelChangesNothin
     findIn<QAbstractButton>(dialog, "Button1")->click();
     waitForLoad();
     EXPECT_EQ(enabled(), std::make_pair(true, false));
+}
+
+// The player's own file dialog opens where it chose its last file, whichever folder another file
+// dialog of the program went to meanwhile.
+TEST_F(MidiPlayerDialogTest, ItsFileDialogOpensWhereItChoseItsLastFile)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QString openedIn;
+    const auto whenUp = [&](const std::function<void(QFileDialog&)>& answer) {
+        auto* poll = new QTimer(&dialog);
+        QObject::connect(poll, &QTimer::timeout, [&openedIn, answer, poll] {
+            if (auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                openedIn = shown->directory().absolutePath();
+                answer(*shown);
+            }
+        });
+        poll->start(1);
+    };
+    const auto choose = [&](const QString& file) {
+        return [file](QFileDialog& shown) {
+            shown.setDirectory(QFileInfo(file).path());
+            shown.selectFile(QFileInfo(file).fileName());
+            static_cast<QDialog&>(shown).accept();  // as the accept button does
+        };
+    };
+    whenUp(choose(path("a.mid")));
+    findIn<QAbstractButton>(dialog, "Button1")->click();
+    waitForLoad();
+
+    QFileDialog other;
+    whenUp(choose(elsewhere + QStringLiteral("/other.mid")));
+    other.exec();
+
+    whenUp([](QFileDialog& shown) { shown.reject(); });
+    findIn<QAbstractButton>(dialog, "Button1")->click();
+    EXPECT_EQ(openedIn, QDir(dir.path()).absolutePath());
 }
 
 TEST_F(MidiPlayerDialogTest, PlaysToTheEndAndOffersPlayAgain)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace pomelux::test {
@@ -31,14 +32,20 @@ protected:
     // Hang guard only: the window shows within milliseconds.
     static constexpr int kShownWithinMs = 10000;
 
+    /// On a screen of `screenWidth` × `screenHeight` pixels.
+    explicit X11WindowTest(int screenWidth = 1280, int screenHeight = 1024) : m_server(screenWidth, screenHeight) {}
+
     /// Shows the window; skips the test when no Xvfb is installed. `input` says what the test
-    /// does through the X server ("click", "type").
-    void openWindow(const char* input)
+    /// does through the X server ("click", "type"); `beforeStart` runs once the server is up,
+    /// before the application connects to it.
+    void openWindow(const char* input, const std::function<void()>& beforeStart = {})
     {
         if (!m_server.installed())
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh --test installs it): no X server to " << input
                          << " on";
         ASSERT_FALSE(m_server.display().empty()) << m_server.error();
+        if (beforeStart)
+            beforeStart();
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("DISPLAY", QByteArray::fromStdString(m_server.display()));
         m_app = std::make_unique<Application>(m_argc, m_argv);

@@ -31,4 +31,12 @@ void XPointer::click()
     XSync(m_display, False);
 }
 
+void XPointer::wheelDown()
+{
+    // X reports the wheel as the buttons 4 (up) and 5 (down).
+    XTestFakeButtonEvent(m_display, Button5, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, Button5, False, CurrentTime);
+    XSync(m_display, False);
+}
+
 }  // namespace pomelux::test

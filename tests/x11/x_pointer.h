@@ -21,6 +21,8 @@ public:
     void moveTo(unsigned long window, int x, int y);
     /// Presses and releases the left button where the pointer is, without moving it.
     void click();
+    /// One notch of the wheel towards the user, where the pointer is.
+    void wheelDown();
 
 private:
     _XDisplay* m_display = nullptr;

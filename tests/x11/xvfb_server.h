@@ -8,7 +8,8 @@ namespace pomelux::test {
 /// An Xvfb of the test's own on a display the server picks itself, stopped with the object.
 class XvfbServer {
 public:
-    XvfbServer();
+    /// A screen of `width` × `height` pixels.
+    explicit XvfbServer(int width = 1280, int height = 1024);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

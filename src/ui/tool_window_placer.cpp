@@ -1,0 +1,95 @@
+#include "ui/tool_window_placer.h"
+
+#include "ui/qt_settings_store.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace pomelux {
+
+namespace {
+
+QString placeKey(const QWidget& tool) { return QStringLiteral("windows/") + tool.objectName(); }
+
+/// `place` moved as little as needed to lie inside `available`, its top-left first.
+QRect keptInside(QRect place, const QRect& available)
+{
+    place.moveRight(std::min(place.right(), available.right()));
+    place.moveBottom(std::min(place.bottom(), available.bottom()));
+    place.moveLeft(std::max(place.left(), available.left()));
+    place.moveTop(std::max(place.top(), available.top()));
+    return place;
+}
+
+}  // namespace
+
+QRect toolWindowPlace(const QRect& available, const QRect& mainFrame, const QSize& toolFrame,
+                      const std::optional<QRect>& remembered)
+{
+    const int gap = ToolWindowPlacer::kGap;
+    const int roomRight = available.right() - mainFrame.right() - gap;
+    const int roomLeft = mainFrame.left() - available.left() - gap;
+    const int top = mainFrame.top();
+    if (roomRight >= toolFrame.width())
+        return keptInside({QPoint(mainFrame.right() + 1 + gap, top), toolFrame}, available);
+    if (roomLeft >= toolFrame.width())
+        return keptInside({QPoint(mainFrame.left() - gap - toolFrame.width(), top), toolFrame}, available);
+    // Most of it on this screen: a place on a screen that has gone is not where the user left it.
+    if (remembered && (remembered->intersected(available).width() * 2 > remembered->width()) &&
+        (remembered->intersected(available).height() * 2 > remembered->height()))
+        return keptInside(QRect(remembered->topLeft(), toolFrame), available);
+    const int x = roomRight >= roomLeft ? available.right() + 1 - toolFrame.width() : available.left();
+    return keptInside({QPoint(x, top), toolFrame}, available);
+}
+
+ToolWindowPlacer::ToolWindowPlacer(QWidget& mainWindow, QtSettingsStore& settings)
+    : QObject(&mainWindow), m_main(mainWindow), m_settings(settings)
+{
+}
+
+void ToolWindowPlacer::show(QWidget& tool)
+{
+    if (!m_tools.contains(&tool)) {
+        m_tools << &tool;
+        tool.installEventFilter(this);
+    }
+    if (!tool.isVisible()) {
+        // A tool of a fixed size takes it from its layout; one the user may resize keeps its own.
+        if (QLayout* layout = tool.layout())
+            layout->activate();
+        // Before it is shown the tool has no frame yet: the main window's is the best guess.
+        const QRect mainFrame = m_main.frameGeometry();
+        const QSize frameExtra = mainFrame.size() - m_main.geometry().size();
+        const QScreen* screen = m_main.screen();
+        const QRect available = screen ? screen->availableGeometry() : mainFrame;
+        const QRect place = toolWindowPlace(available, mainFrame, tool.size() + frameExtra,
+                                            m_settings.rect(placeKey(tool)));
+        tool.move(place.topLeft());
+    }
+    tool.show();
+    tool.raise();
+    tool.activateWindow();
+}
+
+void ToolWindowPlacer::rememberShown()
+{
+    for (const QWidget* tool : std::as_const(m_tools))
+        if (tool->isVisible())
+            remember(*tool);
+}
+
+bool ToolWindowPlacer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide)
+        if (const auto* tool = qobject_cast<QWidget*>(watched); tool && tool->isWindow())
+            remember(*tool);
+    return QObject::eventFilter(watched, event);
+}
+
+void ToolWindowPlacer::remember(const QWidget& tool) { m_settings.setRect(placeKey(tool), tool.frameGeometry()); }
+
+}  // namespace pomelux
