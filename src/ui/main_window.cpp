@@ -68,6 +68,8 @@ const QString kLyricsRefused = QStringLiteral("次の文字は音声記号にで
 const QString kManualMissing = QStringLiteral("使い方のページが見つかりません。次の場所を探しました：\n%1");
 constexpr const char* kUndoItem = "Undo1";
 constexpr const char* kRedoItem = "Redo1";
+// The narrowest a tool window may be beside the main window.
+constexpr int kToolRoom = std::min(PianoRollWindow::kNarrowest, MidiMonitorWindow::kNarrowest);
 const QString kWindowGeometryKey = QStringLiteral("windows/TForm1");
 
 enum class Region { Port, Piano, Effects, Kana, Slots, Performance, Voice, Melody, PhraseBank, Serial };
@@ -476,6 +478,11 @@ void MainWindow::placeOnScreen()
     allowRoomForScrollBars();
     QRect frame(frameGeometry().topLeft(), QSize(width, height) + frameExtra);
     frame.moveCenter(available.center());
+    // Where centring leaves neither side room for a tool window, the window keeps to the left
+    // edge and leaves the room on the right.
+    const int roomBeside = (available.width() - frame.width()) / 2 - ToolWindowPlacer::kGap;
+    if (roomBeside < kToolRoom)
+        frame.moveLeft(available.left());
     move(frame.topLeft());
 }
 

@@ -26,6 +26,8 @@ MidiMonitorWindow::MidiMonitorWindow(MonitorBuffer& buffer, const SideWorkPacer&
     setObjectName(QStringLiteral("MidiMonitor"));
     setWindowTitle(QStringLiteral("MIDIモニター"));
     resize(760, 420);
+    // Beside the main window on a narrow screen, where its lines scroll.
+    setMinimumWidth(kNarrowest);
 
     m_log = new QPlainTextEdit(this);
     m_log->setObjectName(QStringLiteral("MonitorLog"));

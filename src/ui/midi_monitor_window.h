@@ -21,6 +21,7 @@ class SideWorkPacer;
 class MidiMonitorWindow : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kNarrowest = 360;
     // Each refresh paints about 25 lines of text, some 1.5 ms of CPU time, and a performance
     // sends a burst about ten times a second: five refreshes a second still read as live and
     // keep the monitor's share of a core under one per cent.

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pomelux {
@@ -30,11 +32,18 @@ PianoRollWindow::PianoRollWindow(Dialogs& dialogs, QWidget* parent) : QWidget(pa
 {
     setObjectName(QStringLiteral("PianoRoll"));
     setWindowTitle(kTitle);
-    m_roll = new PianoRollWidget(this);
+    // The roll keeps its size; on a narrow screen the window may be narrower and the roll scrolls.
+    auto* rollView = new QScrollArea(this);
+    rollView->setObjectName(QStringLiteral("PianoRollScroll"));
+    rollView->setFrameShape(QFrame::NoFrame);
+    rollView->setFocusPolicy(Qt::NoFocus);
+    rollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_roll = new PianoRollWidget(rollView);
+    rollView->setWidget(m_roll);
     m_status = new QLabel(kIdle, this);
     m_status->setObjectName(QStringLiteral("PianoRollStatus"));
-    // A status of a fixed size: a text of another length must not lay the window out again.
-    m_status->setFixedSize(PianoRollWidget::kWidth - 140, m_status->sizeHint().height());
+    // A text of another length must not lay the window out again.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* save = new QPushButton(QStringLiteral("画像として保存"), this);
     save->setObjectName(QStringLiteral("SaveImage"));
 
@@ -42,9 +51,16 @@ PianoRollWindow::PianoRollWindow(Dialogs& dialogs, QWidget* parent) : QWidget(pa
     bottom->addWidget(m_status, 1);
     bottom->addWidget(save);
     auto* column = new QVBoxLayout(this);
-    column->addWidget(m_roll);
+    column->addWidget(rollView);
     column->addLayout(bottom);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Room below the roll for the bar it shows when the window is narrowed.
+    rollView->setFixedHeight(m_roll->height() + rollView->horizontalScrollBar()->sizeHint().height());
+    const QMargins margins = column->contentsMargins();
+    const QSize full(m_roll->width() + margins.left() + margins.right(), column->sizeHint().height());
+    setMinimumSize(kNarrowest, full.height());
+    setMaximumSize(full);
+    resize(full);
 
     connect(save, &QPushButton::clicked, this, &PianoRollWindow::saveImage);
 }

@@ -15,6 +15,10 @@ class PianoRollWidget;
 class PianoRollWindow : public QWidget {
     Q_OBJECT
 public:
+    /// The narrowest the window may be made, its roll scrolling, where the screen has no room
+    /// beside the main window for all of it.
+    static constexpr int kNarrowest = 360;
+
     PianoRollWindow(Dialogs& dialogs, QWidget* parent);
 
     PianoRollWidget& roll() { return *m_roll; }

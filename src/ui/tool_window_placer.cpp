@@ -28,7 +28,7 @@ QRect keptInside(QRect place, const QRect& available)
 }  // namespace
 
 QRect toolWindowPlace(const QRect& available, const QRect& mainFrame, const QSize& toolFrame,
-                      const std::optional<QRect>& remembered)
+                      const QSize& smallestFrame, const std::optional<QRect>& remembered)
 {
     const int gap = ToolWindowPlacer::kGap;
     const int roomRight = available.right() - mainFrame.right() - gap;
@@ -42,6 +42,14 @@ QRect toolWindowPlace(const QRect& available, const QRect& mainFrame, const QSiz
     if (remembered && (remembered->intersected(available).width() * 2 > remembered->width()) &&
         (remembered->intersected(available).height() * 2 > remembered->height()))
         return keptInside(QRect(remembered->topLeft(), toolFrame), available);
+    // A tool that may be narrower goes beside the window at the width of the room there.
+    const int narrowest = std::min(smallestFrame.width(), toolFrame.width());
+    const int room = std::max(roomRight, roomLeft);
+    if (room >= narrowest) {
+        const QSize narrowed(room, toolFrame.height());
+        const int left = roomRight >= roomLeft ? mainFrame.right() + 1 + gap : mainFrame.left() - gap - room;
+        return keptInside({QPoint(left, top), narrowed}, available);
+    }
     const int x = roomRight >= roomLeft ? available.right() + 1 - toolFrame.width() : available.left();
     return keptInside({QPoint(x, top), toolFrame}, available);
 }
@@ -67,7 +75,9 @@ void ToolWindowPlacer::show(QWidget& tool)
         const QScreen* screen = m_main.screen();
         const QRect available = screen ? screen->availableGeometry() : mainFrame;
         const QRect place = toolWindowPlace(available, mainFrame, tool.size() + frameExtra,
-                                            m_settings.rect(placeKey(tool)));
+                                            tool.minimumSize() + frameExtra, m_settings.rect(placeKey(tool)));
+        if (place.size() != tool.size() + frameExtra)
+            tool.resize(place.size() - frameExtra);
         tool.move(place.topLeft());
     }
     tool.show();

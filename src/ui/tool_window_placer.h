@@ -13,10 +13,11 @@ class QtSettingsStore;
 
 /// Where a tool window's frame goes when it opens: beside the main window where `available` has
 /// room for it (to its right, else to its left, level with its top); otherwise where the user
-/// left it, when that is still on the screen; otherwise against the screen's edge on the roomier
-/// side, where it covers the least of the main window.
+/// left it, when that is still on the screen; otherwise beside the main window narrowed to the
+/// room there, when the tool may be as narrow as `smallestFrame`; otherwise against the screen's
+/// edge on the roomier side, where it covers the least of the main window.
 QRect toolWindowPlace(const QRect& available, const QRect& mainFrame, const QSize& toolFrame,
-                      const std::optional<QRect>& remembered);
+                      const QSize& smallestFrame, const std::optional<QRect>& remembered);
 
 /// Opens the main window's tool windows (the MIDI monitor, the piano roll, any later one) in
 /// their place, and remembers where the user leaves each.

@@ -271,6 +271,7 @@ TEST(ToolWindowPlace, BesideTheWindowWhereThereIsRoomElseWhereItWasLeftElseCover
     const QRect wide(0, 0, 1920, 1050);
     const QRect laptop(0, 28, 1366, 740);
     const QSize tool(760, 400);
+    const QSize smallest(360, 400);
     const int gap = ToolWindowPlacer::kGap;
     const struct {
         const char* what;
@@ -289,12 +290,15 @@ TEST(ToolWindowPlace, BesideTheWindowWhereThereIsRoomElseWhereItWasLeftElseCover
          {{606, 368}, tool}},
         {"no room, left on a screen that has gone", laptop, {222, 28, 922, 740}, QRect(2000, 100, 760, 400),
          {{606, 28}, tool}},
-        {"no room, nothing left: the roomier side", laptop, {0, 28, 922, 740}, std::nullopt, {{606, 28}, tool}},
-        {"no room, the left is roomier", laptop, {444, 28, 922, 740}, std::nullopt, {{0, 28}, tool}},
+        {"no room, nothing left: beside, narrowed", laptop, {0, 28, 922, 740}, std::nullopt,
+         {{922 + gap, 28}, QSize(1366 - 922 - gap, 400)}},
+        {"no room, the left is roomier: narrowed there", laptop, {444, 28, 922, 740}, std::nullopt,
+         {{0, 28}, QSize(444 - gap, 400)}},
+        {"too narrow even narrowed: the roomier side", laptop, {222, 28, 922, 740}, std::nullopt, {{606, 28}, tool}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QRect place = toolWindowPlace(c.available, c.main, tool, c.remembered);
+        const QRect place = toolWindowPlace(c.available, c.main, tool, smallest, c.remembered);
         EXPECT_EQ(place, c.expected);
         EXPECT_TRUE(c.available.contains(place));
     }

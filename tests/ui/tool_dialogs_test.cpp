@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -297,18 +298,25 @@ TEST_F(MidiPlayerDialogTest, ItsFileDialogOpensWhereItChoseItsLastFile)
     const auto whenUp = [&](const std::function<void(QFileDialog&)>& answer) {
         auto* poll = new QTimer(&dialog);
         QObject::connect(poll, &QTimer::timeout, [&openedIn, answer, poll] {
-            if (auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* shown = qobject_cast<QFileDialog*>(modal)) {
                 poll->stop();
                 openedIn = shown->directory().absolutePath();
                 answer(*shown);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                // A box where the file dialog was awaited fails the test rather than hanging it.
+                ADD_FAILURE() << "a message instead of the file dialog: " << box->text().toStdString();
+                box->reject();
             }
         });
         poll->start(1);
     };
     const auto choose = [&](const QString& file) {
         return [file](QFileDialog& shown) {
+            // The whole path: a name alone is taken against the folder the dialog's model shows,
+            // which a busy machine may not have moved yet.
             shown.setDirectory(QFileInfo(file).path());
-            shown.selectFile(QFileInfo(file).fileName());
+            shown.selectFile(QFileInfo(file).absoluteFilePath());
             static_cast<QDialog&>(shown).accept();  // as the accept button does
         };
     };
