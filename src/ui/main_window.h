@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <span>
 
 class QDialog;
 
@@ -88,6 +89,8 @@ private:
 
     void buildPanels();
     void placeRegions();
+    /// Bars that take the focus, Tab through `regions` in their order, a frame on the focused bar.
+    void prepareForTheKeyboard(std::span<QWidget* const> regions);
     void buildMenu();
     void wirePanels();
     void wirePortPanel(PortCommands& commands);

@@ -28,6 +28,10 @@ inline double steadyMs()
 template <typename Midi = RecordingMidiOut>
 class X11WindowTest : public ::testing::Test {
 protected:
+    X11WindowTest() = default;
+    /// On a screen of `screen` (Xvfb's width x height x depth).
+    explicit X11WindowTest(const char* screen) : m_server(screen) {}
+
     // Hang guard only: the window shows within milliseconds.
     static constexpr int kShownWithinMs = 10000;
 

@@ -21,7 +21,7 @@ constexpr int kStartTimeoutMs = 20000;
 
 }  // namespace
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(const char* screen)
 {
     int ready[2];
     if (pipe(ready) != 0) {
@@ -31,7 +31,7 @@ XvfbServer::XvfbServer()
     // -displayfd: the server takes the first free display and writes its number once it listens,
     // so tests running side by side never race for a display.
     std::string fd = std::to_string(ready[1]);
-    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());

@@ -8,7 +8,8 @@ namespace pomelux::test {
 /// An Xvfb of the test's own on a display the server picks itself, stopped with the object.
 class XvfbServer {
 public:
-    XvfbServer();
+    /// `screen` as Xvfb takes it: width x height x depth.
+    explicit XvfbServer(const char* screen = "1280x1024x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
