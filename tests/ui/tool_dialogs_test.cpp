@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -280,6 +282,40 @@ TEST_F(MidiPlayerDialogTest, OpenChoosesThroughTheChooserAndACancelChangesNothin
     findIn<QAbstractButton>(dialog, "Button1")->click();
     waitForLoad();
     EXPECT_EQ(enabled(), std::make_pair(true, false));
+}
+
+// Without a chooser of its own the dialog asks through the program's file dialog, Japanese as
+// the project's, with the designed name and filter.
+TEST_F(MidiPlayerDialogTest, OpenAsksThroughTheProgramsFileDialog)
+{
+    dialogs.chosenFile = path("a.mid");
+    findIn<QAbstractButton>(dialog, "Button1")->click();
+    waitForLoad();
+    ASSERT_EQ(dialogs.fileDialogs.size(), 1U);
+    EXPECT_EQ(dialogs.fileDialogs[0].objectName, "OpenDialog1");
+    EXPECT_FALSE(dialogs.fileDialogs[0].save);
+    EXPECT_EQ(dialogs.fileDialogs[0].filters, QStringList{"SMF(*.mid)"});
+    EXPECT_EQ(enabled(), std::make_pair(true, false));
+}
+
+// The note names what a Linux desktop offers, no Windows utility, and each line ends where
+// Japanese may break: no line begins with ー, a closing mark or a small kana, and none is wider
+// than the note, which would wrap it elsewhere.
+TEST_F(MidiPlayerDialogTest, TheNoteSaysWhatToUseHereAndBreaksWhereJapaneseMay)
+{
+    auto* memo = findIn<QPlainTextEdit>(dialog, "Memo1");
+    const QString text = memo->toPlainText();
+    const QStringList lines = text.split('\n');
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"【MIDI再生について】", "当ソフトではMIDIデバイス（音源）の変更は", "出来ません。"}));
+    EXPECT_TRUE(text.contains("aconnect") && text.contains("qjackctl")) << text.toStdString();
+    EXPECT_FALSE(text.contains("せれくたー")) << text.toStdString();
+    const QString mayNotBegin = QStringLiteral("ー。、，．）」』】！？ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
+    const QFontMetrics metrics(memo->font());
+    const int width = memo->width() - 2 * memo->frameWidth() - 2 * static_cast<int>(memo->document()->documentMargin());
+    for (const QString& line : lines) {
+        EXPECT_FALSE(mayNotBegin.contains(line.front())) << line.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
 }
 
 TEST_F(MidiPlayerDialogTest, PlaysToTheEndAndOffersPlayAgain)
