@@ -3,6 +3,7 @@
 #include "score/note_names.h"
 #include "score/slot_edits.h"
 #include "ui/dialogs.h"
+#include "ui/key_map_dialog.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
@@ -153,6 +154,7 @@ void SlotsPanel::buildColumns()
         c.label->setGeometry(cell(k, kLabelTop, 14));
         c.label->setText(QString::fromStdString(NoteNameTable()[kInitialPitch]));
         c.label->setAlignment(Qt::AlignCenter);
+        c.label->setToolTip(QStringLiteral("%1の音階（%2）").arg(which, noteNamingRule()));
         c.label->setAutoFillBackground(true);
         c.label->setPalette(yellow);
         m_labelPalette = yellow;
