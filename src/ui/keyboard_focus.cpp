@@ -1,5 +1,6 @@
 #include "ui/keyboard_focus.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QFocusFrame>
@@ -13,6 +14,15 @@ namespace pomelux {
 namespace {
 
 bool takesTab(const QWidget* widget) { return (widget->focusPolicy() & Qt::TabFocus) != 0; }
+
+// A list's or a text's own scroll bars follow its view, which takes the keys itself.
+bool insideAScrollArea(const QWidget* bar, const QWidget& root)
+{
+    for (const QWidget* parent = bar->parentWidget(); parent && parent != &root; parent = parent->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(parent))
+            return true;
+    return false;
+}
 
 // Qt moves a horizontal bar by Left and Right through the switch that makes Up move a vertical
 // scroll bar up, so a horizontal scroll bar's arrows run backwards, and its Page Up moves a track
@@ -48,6 +58,8 @@ protected:
 void makeBarsKeyboardControls(QWidget& root)
 {
     for (QAbstractSlider* bar : root.findChildren<QAbstractSlider*>()) {
+        if (insideAScrollArea(bar, root))
+            continue;
         bar->setFocusPolicy(Qt::StrongFocus);
         // A vertical track bar drawn with its minimum at the top moves up on Up, as a scroll bar does.
         if (auto* slider = qobject_cast<QSlider*>(bar); slider && slider->orientation() == Qt::Vertical)

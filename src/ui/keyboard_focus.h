@@ -10,7 +10,8 @@ class QWidget;
 
 namespace pomelux {
 
-/// Makes every scroll bar and track bar under `root` a keyboard control: Tab and a click give it
+/// Makes every scroll bar and track bar under `root`, but a list's or a text's own, a keyboard
+/// control: Tab and a click give it
 /// the focus, the arrows and Page Up/Down move it: Up, Left and Page Up towards its top or left
 /// end, Down, Right and Page Down towards the other.
 void makeBarsKeyboardControls(QWidget& root);

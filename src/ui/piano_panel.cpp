@@ -39,6 +39,7 @@ PianoPanel::PianoPanel(QWidget* parent) : RegionFrame(QStringLiteral("キーボ�
     m_octave->setPageStep(1);
     m_octave->setValue(PianoControls::kInitialOctavePosition);
     m_octave->setAccessibleName(QStringLiteral("鍵盤のオクターブ"));
+    m_note->setBuddy(m_octave);  // it shows the octave chosen, then the note played
     connect(m_octave, &QScrollBar::valueChanged, this, &PianoPanel::showOctave);
 }
 

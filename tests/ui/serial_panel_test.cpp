@@ -137,7 +137,7 @@ TEST_F(SerialPanelTest, ControlsAreNamedByTheirCaptionOrLabelAndDescribedByTheir
         {"CheckBox7", "シリアルポート出力", "使用前は、ポート設定を行ってください"},
         {"RadioButton9", "TYPE1", "C1→0　　Ｃ6→60"},
         {"RadioButton10", "TYPE2", "2値出力"},
-        {"CheckBox9", "+LF", "改行コード"},
+        {"CheckBox9", "+LF（TYPE1）", "改行コード"},  // TYPE2 has a "+LF" too
         {"Edit25", "発声中", "ASCII(00-FF)"},  // named by its label
         {"Edit26", "消音中", "ASCII(00-FF)"},
         {"Button166", "受信", "ドラム用　受信可能数値　0～F"},

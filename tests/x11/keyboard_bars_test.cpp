@@ -12,6 +12,7 @@
 #include <QFocusFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -102,7 +103,10 @@ TEST_F(KeyboardBars, TabReachesEveryBarRegionByRegionInReadingOrder)
     for (QWidget* widget = tab(); widget != first && reached.size() < 1000; widget = tab())
         reached.push_back(widget);
 
-    const auto barsUnder = [](QWidget* region) { return region->findChildren<QAbstractSlider*>(); };
+    // The designed bars, which carry their names; a list's own scroll bars follow its view.
+    const auto barsUnder = [](QWidget* region) {
+        return region->findChildren<QAbstractSlider*>(QRegularExpression(QStringLiteral(".+")));
+    };
     std::vector<QWidget*> regions;
     for (QWidget* widget : reached)
         if (QWidget* region = regionOf(widget); std::find(regions.begin(), regions.end(), region) == regions.end())
@@ -120,7 +124,7 @@ TEST_F(KeyboardBars, TabReachesEveryBarRegionByRegionInReadingOrder)
             ++bars;
             EXPECT_NE(std::find(reached.begin(), reached.end(), bar), reached.end()) << bar->objectName().toStdString();
         }
-    EXPECT_GE(bars, 60);
+    EXPECT_EQ(bars, 59) << "the thirty-four of the slots and twenty-five more";
 }
 
 // The user tabs from the reading-mode box to slot 1's pitch bar and raises it a step: the label
