@@ -100,8 +100,10 @@ TEST_F(KeyboardBars, TabReachesEveryBarRegionByRegionInReadingOrder)
     QWidget* first = find<QWidget>("Button48");
     focus(first);
     std::vector<QWidget*> reached{first};
-    for (QWidget* widget = tab(); widget != first && reached.size() < 1000; widget = tab())
+    for (QWidget* widget = tab(); widget != first && reached.size() < 1000; widget = tab()) {
+        ASSERT_NE(widget, reached.back()) << "Tab left the focus on " << widget->objectName().toStdString();
         reached.push_back(widget);
+    }
 
     // The designed bars, which carry their names; a list's own scroll bars follow its view.
     const auto barsUnder = [](QWidget* region) {
