@@ -39,11 +39,9 @@ protected:
 
     void SetUp() override
     {
-        openWindow("type");
+        openActiveWindow("type");
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), kWithinMs));
         ASSERT_TRUE(m_keyboard.connected()) << "no X connection to " << m_server.display();
         connectPort();
     }

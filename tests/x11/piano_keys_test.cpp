@@ -103,11 +103,9 @@ class PianoKeys : public X11WindowTest<CountingMidiOut> {
 protected:
     void SetUp() override
     {
-        openWindow("type");
+        openActiveWindow("type");
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), kWithinMs));
         ASSERT_TRUE(m_keyboard.connected()) << "no X connection to " << m_server.display();
 
         // The keys go where the pointer is when nothing holds the focus: over the window.
