@@ -12,8 +12,8 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont libhtsengine-dev
   libsndfile1-dev  # the WAV recordings of the module's benchmarks
   libasound2-dev  # to keep ALSA's own complaints off stderr while the module looks for audio
-  # Japanese captions
-  fonts-noto-cjk
+  # Japanese captions, and Qt's own buttons and dialogs in Japanese
+  fonts-noto-cjk qt6-translations-l10n
 )
 # dpkg-shlibdeps finds the package's library dependencies; it needs file. Lintian judges the
 # package as Debian's archive would.

@@ -39,9 +39,12 @@ static_assert(std::size(kOctaveKeyTable) == 5);
 
 }  // namespace
 
+std::span<const NoteKey> noteKeys() { return kNoteKeyTable; }
+std::span<const OctaveKey> octaveKeys() { return kOctaveKeyTable; }
+
 std::optional<int> noteKeySemitones(int code)
 {
-    for (const NoteKey& key : kNoteKeyTable)
+    for (const NoteKey& key : noteKeys())
         if (key.code == code)
             return key.semitones;
     return std::nullopt;
@@ -49,7 +52,7 @@ std::optional<int> noteKeySemitones(int code)
 
 std::optional<int> octaveKeyPosition(int code)
 {
-    for (const OctaveKey& key : kOctaveKeyTable)
+    for (const OctaveKey& key : octaveKeys())
         if (key.code == code)
             return key.position;
     return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 namespace pomelux {
 
@@ -15,6 +16,11 @@ struct OctaveKey {
     int code;  // Qt key code, main row and keypad alike
     int position;
 };
+
+/// The thirteen note keys, Z to K.
+std::span<const NoteKey> noteKeys();
+/// The five octave keys, 1 to 5.
+std::span<const OctaveKey> octaveKeys();
 
 /// Semitones above C of a note key; nullopt for any other key.
 std::optional<int> noteKeySemitones(int code);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace pomelux {
 
@@ -17,5 +18,9 @@ using NoteNames = std::array<std::string, kNoteNameEntries>;
 const NoteNames& NoteNameTable();
 /// Solfege names by PitchStep: "ド6", "シ5", … "ド4" at 24, … "ド1" at 60.
 const NoteNames& SolfegeNameTable();
+
+/// How the names count octaves, said wherever they are shown: an octave above the common
+/// convention that calls note 60 "C4".
+inline constexpr std::string_view kNoteNamingRule = "C4 = ノート番号 72（523 Hz）";
 
 }  // namespace pomelux

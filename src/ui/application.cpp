@@ -4,7 +4,9 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <cstdio>
 #include <exception>
@@ -29,9 +31,22 @@ void preferJapaneseFont(QApplication& app)
     app.setFont(font);
 }
 
+bool loadQtTranslations(QCoreApplication& app, const QLocale& locale)
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     nameApplication();
+    // The program's own texts are Japanese; Qt's follow the user's language.
+    loadQtTranslations(*this, QLocale());
     // The installed icon, for an X11 task bar that shows the window's own; none from a build folder.
     setWindowIcon(QIcon::fromTheme(QStringLiteral(POMELUX_APP_ID)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 
 namespace pomelux {
 
@@ -11,6 +12,10 @@ void nameApplication();
 
 /// Kana captions need a Japanese face; the setup installs Noto Sans CJK.
 void preferJapaneseFont(QApplication& app);
+
+/// Loads Qt's own translations for `locale` (its standard buttons and dialogs), where the
+/// system keeps them; false when it has none for that language.
+bool loadQtTranslations(QCoreApplication& app, const QLocale& locale);
 
 /// The application object. Its notify() is the last line of defence: an exception escaping any
 /// event handler is reported instead of ending the program.

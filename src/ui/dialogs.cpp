@@ -68,12 +68,16 @@ std::optional<QString> QtDialogs::chooseFile(QWidget* parent, const FileDialogSp
     };
     for (auto [label, text] : labels)
         dialog.setLabelText(label, QString::fromUtf8(text));
-    if (const QString folder = lastFolder(spec.objectName); !folder.isEmpty())
+    // Two windows may have dialogs of one designed name (the player's "OpenDialog1" and the
+    // project's): each keeps its own folder.
+    const QString owner = parent ? parent->window()->objectName() : QString();
+    const QString folderName = owner.isEmpty() ? spec.objectName : owner + QLatin1Char('/') + spec.objectName;
+    if (const QString folder = lastFolder(folderName); !folder.isEmpty())
         dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
-    rememberFolder(spec.objectName, chosen);
+    rememberFolder(folderName, chosen);
     return chosen;
 }
 

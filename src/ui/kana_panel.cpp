@@ -1,6 +1,7 @@
 #include "ui/kana_panel.h"
 
 #include "score/kana_table.h"
+#include "ui/keyboard_focus.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
@@ -97,7 +98,8 @@ void KanaPanel::showScore(const std::string& text)
 
 void KanaPanel::selectInScore(int start, int length)
 {
-    m_display->setFocus();
+    if (!keyboardWorksABar())
+        m_display->setFocus();
     if (length > 0)
         m_display->setSelection(start, length);
     else

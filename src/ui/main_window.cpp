@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/hand_edits.h"
+#include "ui/keyboard_focus.h"
 #include "ui/kana_panel.h"
 #include "ui/main_menu.h"
 #include "ui/manual_window.h"
@@ -53,6 +54,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 namespace pomelux {
 
@@ -103,6 +106,12 @@ public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override { return widget() ? widget()->size() : QScrollArea::sizeHint(); }
 };
+// Tab walks the regions as they are read: the left column from the top, then the right one.
+const Region kReadingOrder[] = {
+    Region::Port,        Region::Piano,   Region::Kana,    Region::Slots,      Region::Performance,
+    Region::Voice,       Region::Melody,  Region::Effects, Region::PhraseBank, Region::Serial,
+};
+static_assert(std::size(kReadingOrder) == std::size(kRegions));
 
 }  // namespace
 
@@ -268,6 +277,7 @@ void MainWindow::placeRegions()
         {Region::Piano, m_pianoPanel},     {Region::Melody, m_melodyPanel},
         {Region::Serial, m_serialPanel},
     };
+    std::map<Region, QWidget*> placed;
     for (const RegionPlace& place : kRegions) {
         const auto panel = std::find_if(std::begin(panels), std::end(panels),
                                         [&](const auto& entry) { return entry.first == place.region; });
@@ -275,7 +285,20 @@ void MainWindow::placeRegions()
                               ? panel->second
                               : new RegionFrame(QString::fromUtf8(place.placeholderTitle), m_form->widget());
         widget->setGeometry(place.rect);
+        placed[place.region] = widget;
     }
+    std::vector<QWidget*> readingOrder;
+    for (Region region : kReadingOrder)
+        readingOrder.push_back(placed.at(region));
+    prepareForTheKeyboard(readingOrder);
+}
+
+void MainWindow::prepareForTheKeyboard(std::span<QWidget* const> regions)
+{
+    for (QWidget* region : regions)
+        makeBarsKeyboardControls(*region);
+    chainTabOrder(regions);
+    new BarFocusFrame(*this);
 }
 
 void MainWindow::buildMenu()

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <span>
 
 class QDialog;
 class QMenu;
@@ -99,6 +100,8 @@ private:
 
     void buildPanels();
     void placeRegions();
+    /// Bars that take the focus, Tab through `regions` in their order, a frame on the focused bar.
+    void prepareForTheKeyboard(std::span<QWidget* const> regions);
     void buildMenu();
     /// "最近使ったファイル", filled afresh each time the file menu opens.
     void buildRecentFilesMenu();

@@ -65,6 +65,7 @@ void MelodyPanel::buildBars()
         // ScrollBar19Change, ScrollBar20Change: the position as decimal text.
         auto* value = makeChild<QLabel>(this, row.valueLabel, row.valuePlace, QString::number(row.initial));
         value->setAlignment(Qt::AlignCenter);
+        value->setBuddy(bar);  // assistive technology reads the value shown with the bar
         connect(bar, &QScrollBar::valueChanged, value,
                 [value](int position) { value->setText(QString::number(position)); });
     }

@@ -47,7 +47,7 @@ MidiMonitorWindow::MidiMonitorWindow(MonitorBuffer& buffer, const SideWorkPacer&
     auto* clearButton = new QPushButton(QStringLiteral("クリア"), this);
     clearButton->setObjectName(QStringLiteral("MonitorClear"));
     setHint(clearButton, QStringLiteral("記録と表示を消去します"));
-    auto* copyButton = new QPushButton(QStringLiteral("copy all"), this);
+    auto* copyButton = new QPushButton(QStringLiteral("すべてコピー"), this);
     copyButton->setObjectName(QStringLiteral("MonitorCopyAll"));
     setHint(copyButton, QStringLiteral("表示中の全行をテキストでコピーします"));
 

@@ -38,7 +38,7 @@ public:
 
     /// Takes in what was recorded since the last refresh and paints it, unless paused.
     void refresh();
-    /// The lines shown, as "copy all" puts them on the clipboard.
+    /// The lines shown, as "すべてコピー" puts them on the clipboard.
     QString shownText() const;
 
 protected:

@@ -7,7 +7,6 @@
 #include "ui/widgets.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,12 +23,15 @@ namespace {
 constexpr int kProgressSteps = 1000;
 constexpr int kProgressIntervalMs = 50;
 
+// One line a row, each short enough for the note's width, so that no line breaks where Japanese
+// typesetting forbids it (before ー, 。, 、 or a small kana).
 constexpr const char* kNote[] = {
     "【MIDI再生について】",
     "当ソフトではMIDIデバイス（音源）の変更は",
     "出来ません。",
-    "変更する場合は『MIDIせれくたー』等のフリ",
-    "ーソフトを御使用ください。",
+    "別の音源で鳴らす場合は、aconnect や",
+    "qjackctl などで「使用されるデバイス」の",
+    "出力先を音源につないでください。",
 };
 
 // The player's buttons are coloured: a green triangle plays, a red square stops. Qt greys the
@@ -51,19 +53,17 @@ QIcon playerIcon(bool play)
     return QIcon(pixmap);
 }
 
-QString chooseMidiFile(QWidget* parent)
-{
-    const QString dialog = QStringLiteral("PlayerOpenDialog");
-    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), lastFolder(dialog), QStringLiteral("SMF(*.mid)"));
-    if (!chosen.isEmpty())
-        rememberFolder(dialog, chosen);
-    return chosen;
-}
+const FileDialogSpec kOpenDialog{QStringLiteral("OpenDialog1"), false, {QStringLiteral("SMF(*.mid)")}, QString(),
+                                  QStringLiteral("MIDIファイルを開く")};
 
 }  // namespace
 
 MidiPlayerDialog::MidiPlayerDialog(MidiOut& out, PlayerClock& clock, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_dialogs(dialogs), m_player(out, clock), m_chooseFile(chooseMidiFile)
+    : QDialog(parent),
+      m_dialogs(dialogs),
+      m_player(out, clock),
+      // The project's own file dialog, with its Japanese labels.
+      m_chooseFile([&dialogs](QWidget* owner) { return dialogs.chooseFile(owner, kOpenDialog).value_or(QString()); })
 {
     setObjectName(QStringLiteral("TAboutBox2"));
     setWindowTitle(QStringLiteral("MIDI再生"));
@@ -110,6 +110,7 @@ MidiPlayerDialog::MidiPlayerDialog(MidiOut& out, PlayerClock& clock, Dialogs& di
     QStringList lines;
     for (const char* line : kNote)
         lines << QString::fromUtf8(line);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setPlainText(lines.join(QLatin1Char('\n')));
     memo->setReadOnly(true);
     memo->setAccessibleName(QStringLiteral("MIDI再生について"));

@@ -17,6 +17,8 @@ PerformancePanel::PerformancePanel(QWidget* parent) : RegionFrame(QString(), par
     readAloud->setFont(large);
     auto* stop = makeChild<QPushButton>(this, "Button152", {8, 60, 80, 40}, QStringLiteral("停止"));
     m_repeat = makeChild<QCheckBox>(this, "CheckBox5", {96, 68, 80, 24}, QStringLiteral("リピート"));
+    nameAmongEqualCaptions(stop, QStringLiteral("読み上げ"));
+    nameAmongEqualCaptions(m_repeat, QStringLiteral("読み上げ"));
 
     connect(readAloud, &QPushButton::clicked, this, &PerformancePanel::readAloudRequested);
     connect(stop, &QPushButton::clicked, this, &PerformancePanel::stopRequested);

@@ -101,6 +101,8 @@ void PhrasePanel::buildRows()
         const int top = rowTop(line.k);
         row.select = makeChild<QRadioButton>(this, line.select, {kSelectX, top, kSelectWidth, kRowHeight},
                                              QString::fromUtf8(line.caption));
+        // A caption may end in a space, which a screen reader would read out.
+        row.select->setAccessibleName(row.select->text().trimmed());
         row.lyric = makeChild<QLineEdit>(this, line.lyric, {kLyricX, top, kLyricWidth, kRowHeight});
         row.lyric->setReadOnly(true);
         keepSelectionVisible(row.lyric);
@@ -162,6 +164,7 @@ void PhrasePanel::buildContinuousReading()
     setHint(start, QStringLiteral("歌詞1～10を読上げます"));
     auto* stop = makeChild<QPushButton>(this, "Button125", {kReadingX + 88, kLowerTop, width - 88, kButtonHeight + 2},
                                         QStringLiteral("停止"));
+    nameAmongEqualCaptions(stop, QStringLiteral("連続読上げ"));
     connect(start, &QPushButton::clicked, this, &PhrasePanel::continuousReadRequested);
     connect(stop, &QPushButton::clicked, this, &PhrasePanel::continuousStopRequested);
 
@@ -170,6 +173,7 @@ void PhrasePanel::buildContinuousReading()
     setHint(m_limitToFive, QStringLiteral("読上げを歌詞1～5に制限する"));
     m_repeatAll = makeChild<QCheckBox>(this, "CheckBox2", {kReadingX, kLowerTop + 46, width, 18},
                                        QStringLiteral("リピート"));
+    nameAmongEqualCaptions(m_repeatAll, QStringLiteral("連続読上げ"));
 
     const int speedTop = kPanelHeight - 4 - kButtonHeight;
     auto* caption = new QLabel(QStringLiteral("発声速度"), this);
@@ -184,6 +188,7 @@ void PhrasePanel::buildContinuousReading()
     caption->setBuddy(m_speed);
     m_speedDisplay = makeChild<QLabel>(this, "Label44", {kPanelWidth - 6 - 22, speedTop, 22, kButtonHeight});
     m_speedDisplay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_speedDisplay->setBuddy(m_speed);  // assistive technology reads the value shown with the bar
     connect(m_speed, &QSlider::valueChanged, this, &PhrasePanel::showSpeed);
     m_speed->setValue(kSpeedZero);
 }

@@ -33,10 +33,26 @@ constexpr Qt::KeyboardModifiers kCommandModifiers = Qt::ControlModifier | Qt::Al
 constexpr std::array kCommandModifierKeys = {Qt::Key_Control, Qt::Key_Alt,     Qt::Key_AltGr,   Qt::Key_Meta,
                                              Qt::Key_Super_L, Qt::Key_Super_R, Qt::Key_Hyper_L, Qt::Key_Hyper_R};
 
+// The lock keys change what other keys type. Tools that type a keypad digit (xdotool, remote
+// desktops, on-screen keyboards) press and release Num Lock around it, which would otherwise
+// send a program change of its own on each side of the digit.
+constexpr std::array kLockKeys = {Qt::Key_NumLock, Qt::Key_CapsLock, Qt::Key_ScrollLock};
+
 bool isCommand(const QKeyEvent& key)
 {
     return (key.modifiers() & kCommandModifiers) ||
            std::find(kCommandModifierKeys.begin(), kCommandModifierKeys.end(), key.key()) != kCommandModifierKeys.end();
+}
+
+bool isLock(const QKeyEvent& key) { return std::find(kLockKeys.begin(), kLockKeys.end(), key.key()) != kLockKeys.end(); }
+
+// A keypad key comes up as what the lock state says then: KP_3 pressed with Num Lock on may come
+// up as KP_Next once it is off. The window system's scan code names the key itself; events made
+// by Qt (tests, input methods) carry none, and then the key code does.
+qint64 physicalKey(const QKeyEvent& key)
+{
+    constexpr qint64 kScanned = qint64{1} << 32;
+    return key.nativeScanCode() != 0 ? kScanned | key.nativeScanCode() : key.key();
 }
 
 // Qt asks the same of a control to decide whether an input method composes text there: every
@@ -87,7 +103,7 @@ bool PianoKeyFilter::eventFilter(QObject* watched, QEvent* event)
 bool PianoKeyFilter::isThePianos(const QKeyEvent& key) const
 {
     // An open popup takes the window's keys; a menu bar has the focus while it is highlighted.
-    if (isCommand(key) || QApplication::activePopupWidget())
+    if (isCommand(key) || isLock(key) || QApplication::activePopupWidget())
         return false;
     QObject* receiver = m_window.windowHandle()->focusObject();
     return !qobject_cast<QMenuBar*>(receiver) && !typesText(receiver);
@@ -98,21 +114,23 @@ void PianoKeyFilter::pressed(const QKeyEvent& key)
     if (!isThePianos(key))
         return;
     if (!key.isAutoRepeat())
-        m_held.insert(key.key());
+        m_held.insert(physicalKey(key), key.key());
     emit keyPressed(key.key(), key.isAutoRepeat());
 }
 
 void PianoKeyFilter::released(const QKeyEvent& key, bool inTheWindow)
 {
-    if (!m_held.contains(key.key()))
+    const auto held = m_held.constFind(physicalKey(key));
+    if (held == m_held.cend())
         return;
+    const int pressedAs = *held;
     if (!key.isAutoRepeat())
-        m_held.remove(key.key());
+        m_held.erase(held);
     // Wherever the release lands, it ends the note its press started.
     if (inTheWindow && isThePianos(key))
-        emit keyReleased(key.key(), key.isAutoRepeat());
+        emit keyReleased(pressedAs, key.isAutoRepeat());
     else
-        emit keyReleasedElsewhere(key.key(), key.isAutoRepeat());
+        emit keyReleasedElsewhere(pressedAs, key.isAutoRepeat());
 }
 
 }  // namespace pomelux

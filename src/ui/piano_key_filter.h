@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
+#include <QHash>
 
 class QKeyEvent;
 class QWidget;
@@ -11,8 +11,8 @@ namespace pomelux {
 /// The main window's key preview: an application-level filter that sees every key press and
 /// release of the window before the control with the focus does, and never consumes one, so
 /// that control still gets the key. A key is the piano's only where it would type nothing and
-/// command nothing: not with Ctrl, Alt or the logo key, not into a text field, not while a menu
-/// or another popup has the keyboard, not in the menu bar.
+/// command nothing: not with Ctrl, Alt or the logo key, not a lock key, not into a text field,
+/// not while a menu or another popup has the keyboard, not in the menu bar.
 class PianoKeyFilter : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +23,7 @@ public:
 signals:
     /// `FormKeyDown`, with the key's Qt key code.
     void keyPressed(int key, bool autoRepeat);
-    /// `FormKeyUp`, for a key whose press was the piano's.
+    /// `FormKeyUp`, for a key whose press was the piano's, with the code it went down as.
     void keyReleased(int key, bool autoRepeat);
     /// A key whose press was the piano's came up where keys are not the piano's: in another
     /// window of the program, or where its press would not have been the piano's.
@@ -40,7 +40,8 @@ private:
     void released(const QKeyEvent& key, bool inTheWindow);
 
     QWidget& m_window;
-    QSet<int> m_held;  // keys whose press was the piano's: only their releases are
+    QHash<qint64, int> m_held;  // physical keys whose press was the piano's, with the code pressed:
+                                // only their releases are
 };
 
 }  // namespace pomelux

@@ -1,10 +1,12 @@
 #include "ui/piano_panel.h"
 
 #include "piano/piano_controls.h"
+#include "ui/key_map_dialog.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace pomelux {
@@ -21,6 +23,15 @@ PianoPanel::PianoPanel(QWidget* parent) : RegionFrame(QStringLiteral("キーボ�
     large.setPointSize(14);
     large.setBold(true);
     m_note->setFont(large);
+    m_note->setToolTip(noteNamingRule());
+
+    // In the title's row, right of the title.
+    auto* keyMap = makeChild<QPushButton>(this, "KeyMapButton", {128, 2, 64, 18}, QStringLiteral("キー配置"));
+    QFont small = keyMap->font();
+    small.setPointSize(8);
+    keyMap->setFont(small);
+    setHint(keyMap, QStringLiteral("どのキーでどの音が鳴るか"));
+    connect(keyMap, &QPushButton::clicked, this, &PianoPanel::showKeyMap);
 
     // Position 1 at the top is the highest octave.
     m_octave = makeChild<QScrollBar>(this, "ScrollBar33", {196, 4, 18, 50}, Qt::Vertical);
@@ -28,7 +39,20 @@ PianoPanel::PianoPanel(QWidget* parent) : RegionFrame(QStringLiteral("キーボ�
     m_octave->setPageStep(1);
     m_octave->setValue(PianoControls::kInitialOctavePosition);
     m_octave->setAccessibleName(QStringLiteral("鍵盤のオクターブ"));
+    m_note->setBuddy(m_octave);  // it shows the octave chosen, then the note played
     connect(m_octave, &QScrollBar::valueChanged, this, &PianoPanel::showOctave);
+}
+
+void PianoPanel::showKeyMap()
+{
+    // Made anew, for the octave chosen now.
+    if (m_keyMap)
+        m_keyMap->close();
+    m_keyMap = new KeyMapDialog(m_octave->value(), window());
+    m_keyMap->setAttribute(Qt::WA_DeleteOnClose);
+    m_keyMap->show();
+    m_keyMap->raise();
+    m_keyMap->activateWindow();
 }
 
 void PianoPanel::showOctave() { m_note->setText(QString::number(octaveNumber(m_octave->value()))); }

@@ -2,13 +2,19 @@
 
 #include "ui/region_frame.h"
 
+#include <QPointer>
+
 class QCheckBox;
 class QLabel;
 class QScrollBar;
 
 namespace pomelux {
+class KeyMapDialog;
+}
 
-/// The keyboard piano: "ｷｰﾎﾞｰﾄﾞ鍵盤", the octave bar and the label of the last note.
+namespace pomelux {
+
+/// The keyboard piano: "ｷｰﾎﾞｰﾄﾞ鍵盤", the octave bar, the label of the last note and "キー配置".
 class PianoPanel : public RegionFrame {
     Q_OBJECT
 public:
@@ -21,10 +27,12 @@ public:
 
 private:
     void showOctave();  // ScrollBar33
+    void showKeyMap();
 
     QCheckBox* m_piano = nullptr;
     QScrollBar* m_octave = nullptr;
     QLabel* m_note = nullptr;
+    QPointer<KeyMapDialog> m_keyMap;
 };
 
 }  // namespace pomelux

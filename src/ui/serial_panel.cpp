@@ -87,6 +87,7 @@ void SerialPanel::buildOutput()
     makeChild<QLabel>(this, "Label52", {70, kRowB, 156, kRowHeight}, QStringLiteral("音階出力（0～60）------"));
     m_type1LineFeed = makeChild<QCheckBox>(this, "CheckBox9", {228, kRowB, 60, kRowHeight}, QStringLiteral("+LF"));
     setHint(m_type1LineFeed, QStringLiteral("改行コード"));
+    nameAmongEqualCaptions(m_type1LineFeed, QStringLiteral("TYPE1"));
 
     m_type2 = makeChild<QRadioButton>(this, "RadioButton10", {kLeft, kRowC, 62, kRowHeight}, QStringLiteral("TYPE2"));
     setHint(m_type2, QStringLiteral("2値出力"));
@@ -116,6 +117,7 @@ void SerialPanel::buildOutput()
     }
     m_type2LineFeed = makeChild<QCheckBox>(this, "CheckBox8", {228, kRowC, 60, kRowHeight}, QStringLiteral("+LF"));
     setHint(m_type2LineFeed, QStringLiteral("改行コード"));
+    nameAmongEqualCaptions(m_type2LineFeed, QStringLiteral("TYPE2"));
     m_type2LineFeed->setChecked(true);
 }
 
@@ -124,6 +126,7 @@ void SerialPanel::buildReceive()
     auto* receive = makeChild<QPushButton>(this, "Button166", {kLeft, kRowD - 1, 56, kRowHeight + 4}, QStringLiteral("受信"));
     setHint(receive, QStringLiteral("ドラム用　受信可能数値　0～F"));
     auto* stop = makeChild<QPushButton>(this, "Button167", {64, kRowD - 1, 56, kRowHeight + 4}, QStringLiteral("停止"));
+    nameAmongEqualCaptions(stop, QStringLiteral("シリアル受信"));
     connect(receive, &QPushButton::clicked, this, &SerialPanel::receiveRequested);
     connect(stop, &QPushButton::clicked, this, &SerialPanel::receiveStopRequested);
 
@@ -166,6 +169,7 @@ QScrollBar* SerialPanel::buildBar(int row, QWidget* parent, QRect place, QRect v
     setHint(bar, QString::fromUtf8(line.hint));
     auto* value = makeChild<QLabel>(parent, line.valueLabel, valuePlace);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setBuddy(bar);  // assistive technology reads the value shown with the bar
     connect(bar, &QScrollBar::valueChanged, value, [value](int position) { value->setText(QString::number(position)); });
     bar->setValue(line.start);
     value->setText(QString::number(bar->value()));

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,18 +35,18 @@ const Choice kStopBits[] = {
     {"2", static_cast<int>(StopBits::Two)},
 };
 
-// text     parity
+// text         parity
 const Choice kParities[] = {
-    {"None", static_cast<int>(Parity::None)}, {"Odd", static_cast<int>(Parity::Odd)},
-    {"Even", static_cast<int>(Parity::Even)}, {"Mark", static_cast<int>(Parity::Mark)},
-    {"Space", static_cast<int>(Parity::Space)},
+    {"なし", static_cast<int>(Parity::None)}, {"奇数", static_cast<int>(Parity::Odd)},
+    {"偶数", static_cast<int>(Parity::Even)}, {"マーク", static_cast<int>(Parity::Mark)},
+    {"スペース", static_cast<int>(Parity::Space)},
 };
 
-// text         flow control
+// text                          flow control
 const Choice kFlowControls[] = {
-    {"None", static_cast<int>(FlowControl::None)},
-    {"Hardware", static_cast<int>(FlowControl::Hardware)},  // RTS/CTS
-    {"Software", static_cast<int>(FlowControl::Software)},  // XON/XOFF
+    {"なし", static_cast<int>(FlowControl::None)},
+    {"ハードウェア (RTS/CTS)", static_cast<int>(FlowControl::Hardware)},
+    {"ソフトウェア (XON/XOFF)", static_cast<int>(FlowControl::Software)},
 };
 
 template <std::size_t N>
@@ -89,18 +90,27 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings& current, const std::v
     m_flowControl = choiceBox("FlowControl", kFlowControls, static_cast<int>(current.flowControl), this);
 
     auto* form = new QFormLayout;
-    const std::pair<const char*, QComboBox*> rows[] = {
-        {"Port", m_port},         {"Baud rate", m_baudRate}, {"Data bits", m_dataBits},
-        {"Stop bits", m_stopBits}, {"Parity", m_parity},      {"Flow control", m_flowControl},
+    struct Row {
+        const char* caption;
+        char mnemonic;
+        QComboBox* box;
     };
-    for (auto [caption, box] : rows) {
-        box->setAccessibleName(QString::fromUtf8(caption));
-        form->addRow(QString::fromUtf8(caption), box);
+    // caption          mnemonic  list
+    const Row rows[] = {
+        {"ポート", 'P', m_port},           {"ボーレート", 'B', m_baudRate}, {"データビット", 'D', m_dataBits},
+        {"ストップビット", 'S', m_stopBits}, {"パリティ", 'A', m_parity},     {"フロー制御", 'F', m_flowControl},
+    };
+    for (const Row& row : rows) {
+        const QString caption = QString::fromUtf8(row.caption);
+        auto* label = new QLabel(QStringLiteral("%1(&%2)").arg(caption, QChar::fromLatin1(row.mnemonic)), this);
+        label->setBuddy(row.box);
+        row.box->setAccessibleName(caption);
+        form->addRow(label, row.box);
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

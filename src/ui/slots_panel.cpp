@@ -3,6 +3,7 @@
 #include "score/note_names.h"
 #include "score/slot_edits.h"
 #include "ui/dialogs.h"
+#include "ui/key_map_dialog.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
@@ -153,6 +154,7 @@ void SlotsPanel::buildColumns()
         c.label->setGeometry(cell(k, kLabelTop, 14));
         c.label->setText(QString::fromStdString(NoteNameTable()[kInitialPitch]));
         c.label->setAlignment(Qt::AlignCenter);
+        c.label->setToolTip(QStringLiteral("%1の音階（%2）").arg(which, noteNamingRule()));
         c.label->setAutoFillBackground(true);
         c.label->setPalette(yellow);
         m_labelPalette = yellow;
@@ -162,6 +164,9 @@ void SlotsPanel::buildColumns()
         c.pitch = pitchBar(this, row.pitchBar,
                            {columnLeft(k) + (kColumnWidth - barWidth) / 2, kPitchTop, barWidth, kPitchHeight});
         c.pitch->setAccessibleName(which + QStringLiteral("の音階"));
+
+        // The label shows the bar's note: assistive technology reads it with the bar.
+        c.label->setBuddy(c.pitch);
 
         c.length = horizontalBar(this, row.lengthBar, cell(k, kLengthTop, kRowHeight), kMaxLength, kInitialLength);
         c.length->setPageStep(24);
@@ -206,13 +211,16 @@ void SlotsPanel::buildBulkControls()
                                            QStringLiteral("←"));
     auto* longer = makeChild<QPushButton>(this, "Button151", {columnLeft(0) + kBarMargin + half, kFieldTop, half, 20},
                                           QStringLiteral("→"));
-    shorter->setAccessibleName(QStringLiteral("発声時間を短く"));
-    longer->setAccessibleName(QStringLiteral("発声時間を長く"));
+    // The arrow stays in the name: it is what a user of voice control sees and says.
+    shorter->setAccessibleName(QStringLiteral("← 発声時間を短く"));
+    longer->setAccessibleName(QStringLiteral("→ 発声時間を長く"));
 
     m_bulkGapValue = makeChild<QLabel>(this, "Label30", cell(0, kGapCaptionTop, 14), decimal(0));
     m_bulkGap = horizontalBar(this, "TrackBar23", cell(0, kGapTop, kRowHeight), kMaxGap, 0);
     m_bulkGap->setPageStep(1);
     setHint(m_bulkGap, QStringLiteral("文字間の無音時間一括調整"));
+    m_bulkLengthValue->setBuddy(m_bulkLength);
+    m_bulkGapValue->setBuddy(m_bulkGap);
     for (QLabel* value : {m_bulkLengthValue, m_bulkGapValue}) {
         value->setAlignment(Qt::AlignCenter);
         useSmallFont(value);
@@ -235,6 +243,7 @@ void SlotsPanel::buildBulkControls()
     m_phraseGapValue = makeChild<QLabel>(this, "Label32", {kRightArea + kRightWidth - 26, kGapTop, 26, kRowHeight},
                                          decimal(0));
     m_phraseGapValue->setAlignment(Qt::AlignCenter);
+    m_phraseGapValue->setBuddy(m_phraseGap);
     useSmallFont(m_phraseGapValue);
 
     connect(m_bulkPitch, &QScrollBar::valueChanged, this, &SlotsPanel::setAllPitches);

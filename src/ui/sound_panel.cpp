@@ -156,8 +156,13 @@ void SoundPanel::buildVariationControls()
 {
     QWidget* panel = m_frames.at(kVariationPanel);
     m_effectList = makeChild<QComboBox>(panel, "ComboBox2", {6, 18, kLeftWidth - 12, 20});
-    for (const VariationEffect& effect : VariationEffectTable)
+    for (const VariationEffect& effect : VariationEffectTable) {
         m_effectList->addItem(QString::fromLatin1(effect.name.data(), static_cast<qsizetype>(effect.name.size())));
+        // The blank items stay, as the list is designed; a screen reader still names them.
+        if (effect.name.empty())
+            m_effectList->setItemData(m_effectList->count() - 1,
+                                      QStringLiteral("空欄（%1）").arg(m_effectList->count() - 1), Qt::AccessibleTextRole);
+    }
     // A list to choose from, like the port list: a text typed into it would fill no field and
     // send nothing, and an editable box would be named by that text rather than by its hint.
     m_effectList->setMaxVisibleItems(25);
@@ -218,6 +223,7 @@ void SoundPanel::buildBars()
         } else {
             auto* label = makeChild<QLabel>(panel, row.display, displayPlace, start);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            label->setBuddy(scrollBar);  // assistive technology reads the value shown with the bar
             m_labels.at(static_cast<std::size_t>(row.bar)) = label;
         }
 

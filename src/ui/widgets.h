@@ -39,6 +39,13 @@ inline void setHint(QWidget* widget, const QString& hint)
         widget->setAccessibleDescription(hint);
 }
 
+/// Tells a button from the others of the same caption: its accessible name is the caption and
+/// what it belongs to ("停止（読み上げ）"), which still holds the caption a user says back.
+inline void nameAmongEqualCaptions(QAbstractButton* button, const QString& belongsTo)
+{
+    button->setAccessibleName(QStringLiteral("%1（%2）").arg(button->text(), belongsTo));
+}
+
 /// A line edit whose selection shows as strongly when its window is not the active one: the
 /// sung syllable is marked by selecting it while another window (the piano roll) may be active.
 inline void keepSelectionVisible(QLineEdit* edit)

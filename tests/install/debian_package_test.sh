@@ -41,6 +41,7 @@ for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 librtmidi
 done
 recommends=$(dpkg-deb --field "$deb" Recommends)
 [[ $recommends == *hts-voice-nitech-jp-atr503-m001* ]] || fail "Recommends names no voice model: $recommends"
+[[ $recommends == *qt6-translations-l10n* ]] || fail "Recommends names no Qt translations: $recommends"
 
 dpkg-deb -x "$deb" "$out/tree"
 fetched_path=build/voice/usr/share/hts-voice

@@ -485,5 +485,42 @@ TEST(FileDialogs, EachOpensWhereItChoseItsLastFile)
     EXPECT_EQ(openedIn, songs);
 }
 
+// The player's "OpenDialog1" and the project's bear one designed name: each opens where it chose
+// its last file, whichever folder the other went to meanwhile.
+TEST(FileDialogs, DialogsOfOneNameInTwoWindowsKeepTheirFoldersApart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("songs")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("midi")));
+    writeFile(dir.filePath("songs/a.kns"), "0\r\n");
+    writeFile(dir.filePath("midi/a.mid"), "MThd");
+    const FileDialogSpec spec{QStringLiteral("OpenDialog1"), false, {QStringLiteral("*")}, QString(), QStringLiteral("開く")};
+    QWidget mainWindow;
+    mainWindow.setObjectName(QStringLiteral("TForm1"));
+    QWidget player;
+    player.setObjectName(QStringLiteral("TAboutBox2"));
+    QtDialogs dialogs;
+    const auto choose = [&](QWidget& owner, const QString& file) {
+        QString openedIn;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                openedIn = shown->directory().absolutePath();
+                shown->setDirectory(QFileInfo(file).path());
+                shown->selectFile(QFileInfo(file).absoluteFilePath());
+                static_cast<QDialog*>(shown)->accept();
+            }
+        });
+        poll.start(1);
+        EXPECT_EQ(dialogs.chooseFile(&owner, spec), QFileInfo(file).absoluteFilePath());
+        return openedIn;
+    };
+    choose(player, dir.filePath("midi/a.mid"));
+    choose(mainWindow, dir.filePath("songs/a.kns"));
+    EXPECT_EQ(choose(player, dir.filePath("midi/a.mid")), dir.filePath("midi"));
+    EXPECT_EQ(choose(mainWindow, dir.filePath("songs/a.kns")), dir.filePath("songs"));
+}
+
 }  // namespace
 }  // namespace pomelux::test

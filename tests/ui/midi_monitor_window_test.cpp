@@ -79,7 +79,7 @@ TEST_F(MidiMonitorWindowTest, PauseClearAndCopyAll)
     ASSERT_NE(pause, nullptr);
     EXPECT_EQ(pause->text(), QStringLiteral("一時停止"));
     EXPECT_EQ(monitorButton(monitor, "MonitorClear")->text(), QStringLiteral("クリア"));
-    EXPECT_EQ(monitorButton(monitor, "MonitorCopyAll")->text(), QStringLiteral("copy all"));
+    EXPECT_EQ(monitorButton(monitor, "MonitorCopyAll")->text(), QStringLiteral("すべてコピー"));
 
     pause->click();
     click("Button6");

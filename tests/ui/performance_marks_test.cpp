@@ -6,6 +6,7 @@
 #include "ui/piano_roll_window.h"
 #include "ui/widgets.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -80,6 +81,23 @@ TEST_F(SungMarks, EachSyllableIsSelectedInTheScoreDisplayWhileItSingsAndTheMarkC
     EXPECT_EQ(labels, (std::vector<QString>{"Label6", "Label6", "Label7", "Label7", "Label8"}));
     expectCleared();
     EXPECT_EQ(text("Edit1"), QStringLiteral("かきゃさ")) << "the mark selects; it never changes the text";
+}
+
+// The mark is the display's text selection, which assistive technology reads as such.
+TEST_F(SungMarks, TheSungSyllableIsTheSelectionAScreenReaderReads)
+{
+    std::vector<Range> read;
+    pacer.atEveryPoint([&](int) {
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(find<QLineEdit>("Edit1"))->textInterface();
+        int start = -1;
+        int end = -1;
+        if (text->selectionCount() == 1)
+            text->selection(0, &start, &end);
+        read.push_back(start < 0 ? kNone : Range{start, end - start});
+    });
+    click("Button117");
+    EXPECT_EQ(read, (std::vector<Range>{{0, 1}, {0, 1}, {1, 2}, {1, 2}, {3, 1}}));
 }
 
 TEST_F(SungMarks, TheMarkClearsAfterAStop)

@@ -1,15 +1,20 @@
+#include "piano/piano_keys.h"
+#include "score/note_names.h"
 #include "support/main_window_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QKeySequence>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -78,6 +83,44 @@ TEST_F(PianoWindowTest, FillsItsRegionWithTheBoxTheOctaveBarAndTheNoteLabel)
     EXPECT_EQ(note(), QStringLiteral("C4"));
     for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         EXPECT_TRUE(panel->rect().contains(child->geometry())) << child->objectName().toStdString();
+}
+
+// "キー配置" lists every key of the piano's own tables with the note it plays at the octave
+// chosen now, the octave keys and the space bar, and says how the notes are named, as the
+// note label's and the slot labels' hints do.
+TEST_F(PianoWindowTest, TheKeyMapShowsThePianosTablesAtTheOctaveChosenNow)
+{
+    for (const int position : {2, 5}) {
+        SCOPED_TRACE(position);
+        slider("ScrollBar33")->setValue(position);
+        click("KeyMapButton");
+        auto* map = window->findChild<QDialog*>("KeyMap");
+        ASSERT_NE(map, nullptr);
+        EXPECT_TRUE(map->isVisible());
+        const auto* table = map->findChild<QTableWidget*>("KeyMapTable");
+        QStringList rows;
+        for (int row = 0; row < table->rowCount(); ++row)
+            rows << table->item(row, 0)->text() + " " + table->item(row, 1)->text();
+        QStringList expected;
+        for (const NoteKey& key : noteKeys()) {
+            const int pitchStep = 12 * position - key.semitones;
+            expected << QStringLiteral("%1 %2（ノート番号 %3）")
+                            .arg(QKeySequence(key.code).toString(),
+                                 QString::fromStdString(NoteNameTable()[static_cast<std::size_t>(pitchStep)]))
+                            .arg(96 - pitchStep);
+        }
+        for (const OctaveKey& key : octaveKeys())
+            expected << QStringLiteral("%1（テンキーも） オクターブ %2 へ").arg(QChar(key.code)).arg(6 - key.position);
+        expected << QStringLiteral("Space すべての音を止める");
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(rows.front(), position == 2 ? QStringLiteral("Z C4（ノート番号 72）") : QStringLiteral("Z C1（ノート番号 36）"));
+        EXPECT_TRUE(map->findChild<QLabel*>("KeyMapRule")->text().contains(QStringLiteral("C4 = ノート番号 72（523 Hz）")));
+        map->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window->findChild<QDialog*>("KeyMap"), nullptr) << "a closed map goes";
+    }
+    EXPECT_TRUE(find<QLabel>("Label18")->toolTip().contains(QStringLiteral("C4 = ノート番号 72")));
+    EXPECT_EQ(find<QLabel>("Label6")->toolTip(), QStringLiteral("1文字目の音階（C4 = ノート番号 72（523 Hz））"));
 }
 
 // Wherever a key types text, it is the text's: the piano sends nothing, and the field still types.

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -136,7 +137,7 @@ TEST_F(SerialPanelTest, ControlsAreNamedByTheirCaptionOrLabelAndDescribedByTheir
         {"CheckBox7", "シリアルポート出力", "使用前は、ポート設定を行ってください"},
         {"RadioButton9", "TYPE1", "C1→0　　Ｃ6→60"},
         {"RadioButton10", "TYPE2", "2値出力"},
-        {"CheckBox9", "+LF", "改行コード"},
+        {"CheckBox9", "+LF（TYPE1）", "改行コード"},  // TYPE2 has a "+LF" too
         {"Edit25", "発声中", "ASCII(00-FF)"},  // named by its label
         {"Edit26", "消音中", "ASCII(00-FF)"},
         {"Button166", "受信", "ドラム用　受信可能数値　0～F"},
@@ -254,7 +255,15 @@ TEST_F(SerialPanelTest, SetupShowsThePortsSettingsAndOkAppliesTheChoices)
             QStringList captions;
             for (int row = 0; row < form->rowCount(); ++row)
                 captions << qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget())->text();
-            EXPECT_EQ(captions, (QStringList{"Port", "Baud rate", "Data bits", "Stop bits", "Parity", "Flow control"}));
+            EXPECT_EQ(captions, (QStringList{"ポート(&P)", "ボーレート(&B)", "データビット(&D)", "ストップビット(&S)",
+                                             "パリティ(&A)", "フロー制御(&F)"}));
+            for (int row = 0; row < form->rowCount(); ++row) {
+                const auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget());
+                EXPECT_EQ(label->buddy(), form->itemAt(row, QFormLayout::FieldRole)->widget()) << row;
+            }
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+            EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
             auto* port = dialog.findChild<QComboBox*>("Port");
             EXPECT_TRUE(port->isEditable());
             EXPECT_EQ(port->currentText(), QStringLiteral("ttyS0"));
@@ -262,8 +271,8 @@ TEST_F(SerialPanelTest, SetupShowsThePortsSettingsAndOkAppliesTheChoices)
             EXPECT_EQ(dialog.findChild<QComboBox*>("BaudRate")->currentText(), QStringLiteral("115200"));
             EXPECT_EQ(dialog.findChild<QComboBox*>("DataBits")->currentText(), QStringLiteral("8"));
             EXPECT_EQ(dialog.findChild<QComboBox*>("StopBits")->currentText(), QStringLiteral("1"));
-            EXPECT_EQ(dialog.findChild<QComboBox*>("Parity")->currentText(), QStringLiteral("None"));
-            EXPECT_EQ(dialog.findChild<QComboBox*>("FlowControl")->currentText(), QStringLiteral("None"));
+            EXPECT_EQ(dialog.findChild<QComboBox*>("Parity")->currentText(), QStringLiteral("なし"));
+            EXPECT_EQ(dialog.findChild<QComboBox*>("FlowControl")->currentText(), QStringLiteral("なし"));
 
             port->setCurrentText(QStringLiteral("/dev/pts/9"));
             auto choose = [&](const char* name, const char* item) {
@@ -273,8 +282,8 @@ TEST_F(SerialPanelTest, SetupShowsThePortsSettingsAndOkAppliesTheChoices)
             choose("BaudRate", "9600");
             choose("DataBits", "7");
             choose("StopBits", "2");
-            choose("Parity", "Even");
-            choose("FlowControl", "Hardware");
+            choose("Parity", "偶数");
+            choose("FlowControl", "ハードウェア (RTS/CTS)");
             dialog.accept();
         });
         if (std::string_view(opener) == "N6")

@@ -1,10 +1,12 @@
 #include "score/slot_controls.h"
 #include "support/main_window_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 
 #include <array>
 
@@ -139,6 +141,39 @@ TEST_F(SlotsPanelTest, EveryControlLiesInsideTheRegionWithoutOverlappingAnother)
     }
     QWidget* scrollBar17 = find<QWidget>("ScrollBar17");
     EXPECT_TRUE(scrollBar17->parentWidget()->rect().contains(scrollBar17->geometry()));
+}
+
+// A slot's bar moved while the keyboard is elsewhere gives the Score display the focus with the
+// slot's syllable selected; moved from the keyboard, the bar keeps the focus, or the next key
+// would go to the display, and the syllable is selected all the same.
+TEST_F(SlotsPanelTest, TheDisplayTakesTheFocusUnlessTheKeyboardWorksTheBar)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const char* kana : {"Button6", "Button11", "Button16"})  // か さ た
+        click(kana);
+    const struct {
+        const char* focused;
+        const char* bar;
+        const char* focusAfter;
+        const char* selected;  // the bulk bar ends on slot 10, beyond the three syllables
+    } cases[] = {
+        // focus before  bar moved      focus after    selected
+        {"Button138", "ScrollBar2", "Edit1", "さ"},
+        {"Button138", "TrackBar4", "Edit1", "た"},
+        {"ScrollBar2", "ScrollBar2", "ScrollBar2", "さ"},
+        {"TrackBar4", "TrackBar4", "TrackBar4", "た"},
+        {"ScrollBar11", "ScrollBar11", "ScrollBar11", ""},
+    };
+    for (const auto& [focused, bar, focusAfter, selected] : cases) {
+        SCOPED_TRACE(bar);
+        find<QWidget>(focused)->setFocus();
+        display()->deselect();
+        QTest::keyClick(find<QWidget>(bar), Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), focusAfter);
+        EXPECT_EQ(display()->selectedText(), QString::fromUtf8(selected));
+    }
 }
 
 TEST_F(SlotsPanelTest, PitchLabelsNameTheBarInTheNamingTickedAtTheMove)

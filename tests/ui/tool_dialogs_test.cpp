@@ -18,6 +18,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
+#include <QFontMetrics>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -288,49 +290,38 @@ TEST_F(MidiPlayerDialogTest, OpenChoosesThroughTheChooserAndACancelChangesNothin
     EXPECT_EQ(enabled(), std::make_pair(true, false));
 }
 
-// The player's own file dialog opens where it chose its last file, whichever folder another file
-// dialog of the program went to meanwhile.
-TEST_F(MidiPlayerDialogTest, ItsFileDialogOpensWhereItChoseItsLastFile)
+// Without a chooser of its own the dialog asks through the program's file dialog, Japanese as
+// the project's, with the designed name and filter.
+TEST_F(MidiPlayerDialogTest, OpenAsksThroughTheProgramsFileDialog)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
-    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
-    QString openedIn;
-    const auto whenUp = [&](const std::function<void(QFileDialog&)>& answer) {
-        auto* poll = new QTimer(&dialog);
-        QObject::connect(poll, &QTimer::timeout, [&openedIn, answer, poll] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* shown = qobject_cast<QFileDialog*>(modal)) {
-                poll->stop();
-                openedIn = shown->directory().absolutePath();
-                answer(*shown);
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                // A box where the file dialog was awaited fails the test rather than hanging it.
-                ADD_FAILURE() << "a message instead of the file dialog: " << box->text().toStdString();
-                box->reject();
-            }
-        });
-        poll->start(1);
-    };
-    const auto choose = [&](const QString& file) {
-        return [file](QFileDialog& shown) {
-            // The whole path: a name alone is taken against the folder the dialog's model shows,
-            // which a busy machine may not have moved yet.
-            shown.setDirectory(QFileInfo(file).path());
-            shown.selectFile(QFileInfo(file).absoluteFilePath());
-            static_cast<QDialog&>(shown).accept();  // as the accept button does
-        };
-    };
-    whenUp(choose(path("a.mid")));
+    dialogs.chosenFile = path("a.mid");
     findIn<QAbstractButton>(dialog, "Button1")->click();
     waitForLoad();
+    ASSERT_EQ(dialogs.fileDialogs.size(), 1U);
+    EXPECT_EQ(dialogs.fileDialogs[0].objectName, "OpenDialog1");
+    EXPECT_FALSE(dialogs.fileDialogs[0].save);
+    EXPECT_EQ(dialogs.fileDialogs[0].filters, QStringList{"SMF(*.mid)"});
+    EXPECT_EQ(enabled(), std::make_pair(true, false));
+}
 
-    QFileDialog other;
-    whenUp(choose(elsewhere + QStringLiteral("/other.mid")));
-    other.exec();
-
-    whenUp([](QFileDialog& shown) { shown.reject(); });
-    findIn<QAbstractButton>(dialog, "Button1")->click();
-    EXPECT_EQ(openedIn, QDir(dir.path()).absolutePath());
+// The note names what a Linux desktop offers, no Windows utility, and each line ends where
+// Japanese may break: no line begins with ー, a closing mark or a small kana, and none is wider
+// than the note, which would wrap it elsewhere.
+TEST_F(MidiPlayerDialogTest, TheNoteSaysWhatToUseHereAndBreaksWhereJapaneseMay)
+{
+    auto* memo = findIn<QPlainTextEdit>(dialog, "Memo1");
+    const QString text = memo->toPlainText();
+    const QStringList lines = text.split('\n');
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"【MIDI再生について】", "当ソフトではMIDIデバイス（音源）の変更は", "出来ません。"}));
+    EXPECT_TRUE(text.contains("aconnect") && text.contains("qjackctl")) << text.toStdString();
+    EXPECT_FALSE(text.contains("せれくたー")) << text.toStdString();
+    const QString mayNotBegin = QStringLiteral("ー。、，．）」』】！？ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
+    const QFontMetrics metrics(memo->font());
+    const int width = memo->width() - 2 * memo->frameWidth() - 2 * static_cast<int>(memo->document()->documentMargin());
+    for (const QString& line : lines) {
+        EXPECT_FALSE(mayNotBegin.contains(line.front())) << line.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
 }
 
 TEST_F(MidiPlayerDialogTest, PlaysToTheEndAndOffersPlayAgain)

@@ -103,11 +103,9 @@ class PianoKeys : public X11WindowTest<CountingMidiOut> {
 protected:
     void SetUp() override
     {
-        openWindow("type");
+        openActiveWindow("type");
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), kWithinMs));
         ASSERT_TRUE(m_keyboard.connected()) << "no X connection to " << m_server.display();
 
         // The keys go where the pointer is when nothing holds the focus: over the window.
@@ -354,6 +352,50 @@ TEST_F(PianoKeys, DigitsAndTheKeypadChooseTheOctave)
     strike("KP_3", 8);
     EXPECT_EQ(octave(), 3);
     EXPECT_EQ(note(), QStringLiteral("3"));
+}
+
+// A keypad key is one key: one program change down and one up, whatever the lock state says by
+// the release. Only a digit chooses the octave: with Num Lock off the same keys move the cursor
+// (KP_End is the key of KP_1, KP_Begin that of KP_5) and choose nothing. The arrows are left out:
+// on a button they move the focus.
+TEST_F(PianoKeys, EachKeypadKeySendsOneMessageEachWayAndOnlyItsDigitsChooseTheOctave)
+{
+    const struct {
+        bool numLock;
+        const char* keysym;
+        int octave;
+    } cases[] = {
+        {true, "KP_1", 5}, {true, "KP_5", 1}, {false, "KP_End", 2}, {false, "KP_Begin", 2}, {false, "KP_Next", 2},
+    };
+    for (const auto& [numLock, keysym, expectedOctave] : cases) {
+        SCOPED_TRACE(keysym);
+        find<QAbstractSlider>("ScrollBar33")->setValue(2);
+        focus("Button138");
+        numLock ? m_keyboard.lockNumLock() : m_keyboard.unlockNumLock();
+        m_midi.messages.clear();
+        KeyCounter counter;
+        strikeEach({keysym});
+        ASSERT_TRUE(released(counter, 1));
+        EXPECT_THAT(m_midi.sent(), ElementsAre("C0 00", "C0 00"));
+        EXPECT_EQ(octave(), expectedOctave);
+    }
+}
+
+// Tools that type a keypad digit (xdotool among them) wrap it in Num Lock: the lock key sends
+// nothing, and the digit's release, which comes once the lock is off, ends its press.
+TEST_F(PianoKeys, ADigitTypedInsideNumLockSendsOneMessageEachWay)
+{
+    m_keyboard.lockNumLock();
+    KeyCounter counter;
+    m_keyboard.press("Num_Lock");
+    m_keyboard.press("KP_3");
+    m_keyboard.release("Num_Lock");
+    m_keyboard.release("KP_3");
+    ASSERT_TRUE(released(counter, 2));
+    m_keyboard.lockNumLock();
+    strike("z", 4);
+    EXPECT_THAT(m_midi.sent(), ElementsAre("C0 00", "C0 00", "C0 00", "90 3C 64", "C0 00", "80 3C 7F"));
+    EXPECT_EQ(octave(), 3);
 }
 
 // The user plays K on "BS" while a read-aloud repeats か, and then clicks "停止": the keys

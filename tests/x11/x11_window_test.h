@@ -54,6 +54,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), kShownWithinMs));
     }
 
+    /// Shows the window and makes it the active one, where the keyboard types.
+    void openActiveWindow(const char* input)
+    {
+        openWindow(input);
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure())
+            return;
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), kShownWithinMs));
+    }
+
     /// Connects the recording port and forgets what the set-up sent.
     void connectPort()
     {

@@ -41,4 +41,10 @@ void XKeyboard::lockNumLock()
     XSync(m_display, False);
 }
 
+void XKeyboard::unlockNumLock()
+{
+    XkbLockModifiers(m_display, XkbUseCoreKbd, XkbKeysymToModifiers(m_display, XK_Num_Lock), 0);
+    XSync(m_display, False);
+}
+
 }  // namespace pomelux::test

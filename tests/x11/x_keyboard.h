@@ -22,8 +22,9 @@ public:
     void release(const char* keysym);
     /// A held key repeats after `delayMs`, every `intervalMs`.
     void setAutoRepeat(unsigned delayMs, unsigned intervalMs);
-    /// Num Lock on, so that the keypad types digits.
+    /// Num Lock on, so that the keypad types digits; off, so that it moves the cursor.
     void lockNumLock();
+    void unlockNumLock();
 
 private:
     void key(const char* keysym, bool down);
