@@ -19,12 +19,7 @@ namespace {
 
 class HelpMenu : public MainWindowTest {
 protected:
-    QAction* item(const char* objectName) const
-    {
-        auto* action = window->findChild<QAction*>(QString::fromLatin1(objectName));
-        EXPECT_NE(action, nullptr) << objectName;
-        return action;
-    }
+    QAction* item(const char* objectName) const { return find<QAction>(objectName); }
     ManualWindow* manual() const { return window->findChild<ManualWindow*>(); }
 };
 

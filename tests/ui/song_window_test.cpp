@@ -20,12 +20,7 @@ namespace {
 
 class SongWindow : public MainWindowTest {
 protected:
-    QAction* action(const char* objectName) const
-    {
-        auto* item = window->findChild<QAction*>(QString::fromLatin1(objectName));
-        EXPECT_NE(item, nullptr) << objectName;
-        return item;
-    }
+    QAction* action(const char* objectName) const { return find<QAction>(objectName); }
 
     /// The title as the window system is given it, the change mark in its place.
     QString shownTitle()
