@@ -393,7 +393,7 @@ TEST_F(PianoKeys, ADigitTypedInsideNumLockSendsOneMessageEachWay)
     m_keyboard.release("KP_3");
     ASSERT_TRUE(released(counter, 2));
     m_keyboard.lockNumLock();
-    strike("z", 4);
+    strike("z", 6);  // all six: z's release too, which a busy machine brings late
     EXPECT_THAT(m_midi.sent(), ElementsAre("C0 00", "C0 00", "C0 00", "90 3C 64", "C0 00", "80 3C 7F"));
     EXPECT_EQ(octave(), 3);
 }
