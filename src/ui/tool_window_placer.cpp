@@ -74,8 +74,10 @@ void ToolWindowPlacer::show(QWidget& tool)
         const QSize frameExtra = mainFrame.size() - m_main.geometry().size();
         const QScreen* screen = m_main.screen();
         const QRect available = screen ? screen->availableGeometry() : mainFrame;
-        const QRect place = toolWindowPlace(available, mainFrame, tool.size() + frameExtra,
-                                            tool.minimumSize() + frameExtra, m_settings.rect(placeKey(tool)));
+        // A tool that sets no least width of its own is not narrowed.
+        const QSize smallest = tool.minimumWidth() > 0 ? tool.minimumSize() : tool.size();
+        const QRect place = toolWindowPlace(available, mainFrame, tool.size() + frameExtra, smallest + frameExtra,
+                                            m_settings.rect(placeKey(tool)));
         if (place.size() != tool.size() + frameExtra)
             tool.resize(place.size() - frameExtra);
         tool.move(place.topLeft());
