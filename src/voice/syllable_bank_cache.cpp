@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::array<char, 8> kMagic = {'P', 'M', 'L', 'X', 'B', 'N', 'K', '1'};
 constexpr std::string_view kFileName = "syllable-bank.bin";
+// A syllable's three counts and three positions, with nothing in its vectors.
+constexpr std::size_t kLeastSyllableBytes = 6 * sizeof(std::uint64_t);
 
 class ByteWriter {
 public:
@@ -168,7 +170,7 @@ std::shared_ptr<const SungSyllableBank> bankOfPayload(std::span<const std::byte>
     double sampleRate = 0;
     std::uint64_t period = 0, count = 0;
     std::array<std::int16_t, 128> indexOfCode{};
-    if (!in.get(sampleRate) || !in.get(period) || !in.get(indexOfCode) || !in.get(count) || count > payload.size())
+    if (!in.get(sampleRate) || !in.get(period) || !in.get(indexOfCode) || !in.get(count) || count > in.left() / kLeastSyllableBytes)
         return nullptr;
     if (!(sampleRate > 0) || period == 0)
         return nullptr;
