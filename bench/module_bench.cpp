@@ -12,10 +12,13 @@
 //                                   か さ ら at C4, D4, E4, rendered into a WAV file, and its
 //                                   pitch every 10 ms (YIN) as "seconds hertz" lines
 //                                   (scripts/record-kasara.sh makes the docs' recording of them)
+//   module_bench start              the time from the voice's loader made to the voice ready:
+//                                   once rendering into an empty cache, then read from it
 
 #include "devices/audio_output.h"
 #include "devices/builtin_module.h"
 #include "devices/module_synth.h"
+#include "devices/voice_bank_loader.h"
 #include "midi/lyric_message.h"
 #include "support/allocation_counter.h"
 #include "support/offline_module.h"
@@ -37,6 +40,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace pomelux::bench {
 namespace {
@@ -225,6 +229,36 @@ int kasara(const std::string& path, const std::string& pitchPath)
     return 0;
 }
 
+// In a cache folder of its own, never the user's.
+int startTimes()
+{
+    const auto model = findVoiceModel();
+    if (!model) {
+        std::printf("no voice model (scripts/fetch-voice.sh fetches it)\n");
+        return 1;
+    }
+    std::string folder = (std::filesystem::temp_directory_path() / "pomelux-start-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
+        return 1;
+    const std::filesystem::path file = std::filesystem::path(folder) / "bank.bin";
+    const auto readyIn = [&] {
+        const auto start = Clock::now();
+        VoiceBankLoader(model, file).wait();
+        return msSince(start);
+    };
+    const double rendered = readyIn();
+    std::printf("voice ready, rendered and cached: %.0f ms; cache %.2f MB\n", rendered,
+                double(std::filesystem::file_size(file)) / 1e6);
+    std::vector<double> cached;
+    for (int k = 0; k < 20; ++k)
+        cached.push_back(readyIn());
+    std::ranges::sort(cached);
+    std::printf("voice ready from the cache (20 starts): median %.1f ms, max %.1f ms\n", cached[cached.size() / 2],
+                cached.back());
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
 }  // namespace
 }  // namespace pomelux::bench
 
@@ -232,6 +266,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "kasara") == 0)
         return pomelux::bench::kasara(argv[2], argv[3]);
+    if (argc == 2 && std::strcmp(argv[1], "start") == 0)
+        return pomelux::bench::startTimes();
     const std::size_t buffers = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20000;
     return pomelux::bench::renderCost(std::max<std::size_t>(buffers, 100));
 }

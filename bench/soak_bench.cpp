@@ -20,6 +20,7 @@
 #include "devices/builtin_module.h"
 #include "devices/qt_pacer.h"
 #include "devices/system_midi_out.h"
+#include "devices/voice_bank_loader.h"
 #include "monitor/monitor_buffer.h"
 #include "support/fake_dialogs.h"
 #include "support/fresh_config_home.h"
@@ -245,6 +246,9 @@ int run(const Options& options)
     if (options.roll)
         window.pianoRoll().show();
 
+    // The module's port has its plain name once its voice is ready.
+    if (options.module)
+        VoiceBankLoader::shared()->wait();
     const QString portName = options.module ? QString::fromUtf8(BuiltinModule::kName)
                                             : QString::fromStdString(input->portName());
     window.findChild<QAbstractButton*>("Button153")->click();

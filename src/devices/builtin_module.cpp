@@ -19,7 +19,12 @@ BuiltinModule::~BuiltinModule() { close(); }
 
 std::string BuiltinModule::name() const
 {
-    return m_voice->state() == VoiceBankLoader::State::Missing ? kVoicelessName : kName;
+    switch (m_voice->state()) {
+    case VoiceBankLoader::State::Rendering: return kPreparingName;
+    case VoiceBankLoader::State::Ready: return kName;
+    case VoiceBankLoader::State::Missing: return kVoicelessName;
+    }
+    return kName;
 }
 
 std::vector<std::string> BuiltinModule::portNames() { return {name()}; }
@@ -28,8 +33,8 @@ bool BuiltinModule::open(const std::string& portName)
 {
     close();
     m_failure.reset();
-    // Either name: the voice may have turned out missing since the list was made.
-    if (portName != kName && portName != kVoicelessName) {
+    // Any of its names: the voice may have got ready, or turned out missing, since the list was made.
+    if (portIdentity(portName) != kBuiltinPortName) {
         m_failure = OpenFailure{.cause = "not the built-in module's port"};
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "devices/audio_output.h"
 #include "devices/midi_backend.h"
+#include "midi/builtin_port_name.h"
 
 #include <filesystem>
 #include <memory>
@@ -17,11 +18,12 @@ class VoiceBankLoader;
 /// The program's own software module, listed as one port: it takes exactly what the device
 /// would and plays it from the computer's audio output, the singing voice on channel 1 and
 /// General MIDI on the others. Without a voice model channel 1 sings "Voice Oohs", and the
-/// port's name says so.
+/// port's name says so, as it says while the voice is still being prepared.
 class BuiltinModule : public MidiBackend {
 public:
-    static constexpr const char* kName = "Pomelux 内蔵音源";
-    static constexpr const char* kVoicelessName = "Pomelux 内蔵音源（声なし）";
+    static constexpr const char* kName = kBuiltinPortName.data();
+    static constexpr const char* kPreparingName = kBuiltinPreparingPortName.data();
+    static constexpr const char* kVoicelessName = kBuiltinVoicelessPortName.data();
     static constexpr const char* kNoAudioText = "音声出力を開けません";
     /// Debian's General MIDI SoundFont alternative.
     static constexpr const char* kSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";

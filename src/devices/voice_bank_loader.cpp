@@ -1,18 +1,48 @@
 #include "devices/voice_bank_loader.h"
 
+#include "voice/sung_syllable.h"
 #include "voice/syllable_bank.h"
+#include "voice/syllable_bank_cache.h"
 #include "voice/voice_model.h"
+
+#include <chrono>
+#include <cstdio>
 
 namespace pomelux {
 
-VoiceBankLoader::VoiceBankLoader(std::optional<std::filesystem::path> model)
+namespace {
+
+// A cache that cannot be read or written only costs the time of a rendering.
+std::shared_ptr<const SyllableBank> cachedOrRendered(const std::filesystem::path& model,
+                                                     const std::optional<std::filesystem::path>& cacheFile)
+{
+    const std::optional<std::string> key = cacheFile ? bankCacheKey(model, POMELUX_VERSION) : std::nullopt;
+    if (key) {
+        if (auto cached = readBankCache(*cacheFile, *key))
+            return cached;
+    }
+    std::shared_ptr<const SyllableBank> bank = renderSyllableBank(model);
+    const auto sung = std::dynamic_pointer_cast<const SungSyllableBank>(bank);
+    if (key && sung)
+        writeBankCache(*cacheFile, *key, *sung);
+    return bank;
+}
+
+}  // namespace
+
+VoiceBankLoader::VoiceBankLoader(std::optional<std::filesystem::path> model, std::optional<std::filesystem::path> cacheFile)
 {
     if (!model) {
         m_state = State::Missing;
         return;
     }
-    m_thread = std::thread([this, path = std::move(*model)] {
-        std::shared_ptr<const SyllableBank> bank = renderSyllableBank(path);
+    m_thread = std::thread([this, path = std::move(*model), cache = std::move(cacheFile),
+                            started = std::chrono::steady_clock::now()] {
+        std::shared_ptr<const SyllableBank> bank = cachedOrRendered(path, cache);
+        if (bank) {
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            std::fprintf(stderr, "Pomelux: voice ready in %lld ms\n", static_cast<long long>(took.count()));
+        }
         std::lock_guard lock(m_mutex);
         m_bank = std::move(bank);
         m_state.store(m_bank ? State::Ready : State::Missing, std::memory_order_release);
@@ -28,7 +58,7 @@ VoiceBankLoader::~VoiceBankLoader()
 
 std::shared_ptr<VoiceBankLoader> VoiceBankLoader::shared()
 {
-    static const std::shared_ptr<VoiceBankLoader> loader = std::make_shared<VoiceBankLoader>(findVoiceModel());
+    static const std::shared_ptr<VoiceBankLoader> loader = std::make_shared<VoiceBankLoader>(findVoiceModel(), userBankCacheFile());
     return loader;
 }
 

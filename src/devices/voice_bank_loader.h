@@ -18,14 +18,18 @@ class VoiceBankLoader {
 public:
     enum class State { Rendering, Ready, Missing };
 
-    /// Renders the bank of the voice model at `model`; Missing at once without one.
-    explicit VoiceBankLoader(std::optional<std::filesystem::path> model);
+    /// Renders the bank of the voice model at `model`, or reads it from `cacheFile` when that holds
+    /// the bank of this model and program (and writes it there otherwise); Missing at once
+    /// without a model. Says on stderr how long the voice took to be ready.
+    explicit VoiceBankLoader(std::optional<std::filesystem::path> model,
+                             std::optional<std::filesystem::path> cacheFile = std::nullopt);
     /// Waits for a rendering still under way: it reads data that static destruction would free.
     ~VoiceBankLoader();
     VoiceBankLoader(const VoiceBankLoader&) = delete;
     VoiceBankLoader& operator=(const VoiceBankLoader&) = delete;
 
-    /// The program's one loader, of the model findVoiceModel() finds, started at the first call.
+    /// The program's one loader, of the model findVoiceModel() finds and cached in the user's
+    /// cache folder, started at the first call.
     static std::shared_ptr<VoiceBankLoader> shared();
 
     State state() const { return m_state.load(std::memory_order_acquire); }

@@ -1,5 +1,6 @@
 #include "session/port_commands.h"
 
+#include "midi/builtin_port_name.h"
 #include "midi/midi_link.h"
 #include "midi/midi_out.h"
 #include "session/command_guard.h"
@@ -43,6 +44,8 @@ bool PortCommands::chooseRemembered()
 
 void PortCommands::remember(const std::string& name) { m_views.settings.setText(kRememberedPortKey, name); }
 
+void PortCommands::chooseName(const std::string& name) { m_chosenPort = std::string(portIdentity(name)); }
+
 void PortCommands::listPorts()
 {
     showPorts(m.link.out().portNames());
@@ -61,7 +64,7 @@ std::optional<int> PortCommands::itemOf(const std::string& name) const
 {
     if (name == kVirtualPortItem)
         return static_cast<int>(m_deviceNames.size());
-    const auto found = std::ranges::find(m_deviceNames, name);
+    const auto found = std::ranges::find(m_deviceNames, portIdentity(name), [](const std::string& listed) { return portIdentity(listed); });
     if (found == m_deviceNames.end())
         return std::nullopt;
     return static_cast<int>(found - m_deviceNames.begin());
@@ -139,8 +142,8 @@ void PortCommands::choose(int index)
     // No item selected is the list's own way of asking for the virtual port.
     const bool listed = index >= 0 && index <= static_cast<int>(m_deviceNames.size());
     const int item = listed ? index : static_cast<int>(m_deviceNames.size());
-    m_chosenPort = item == static_cast<int>(m_deviceNames.size()) ? std::string(kVirtualPortItem)
-                                                                  : m_deviceNames[static_cast<std::size_t>(item)];
+    chooseName(item == static_cast<int>(m_deviceNames.size()) ? std::string(kVirtualPortItem)
+                                                              : m_deviceNames[static_cast<std::size_t>(item)]);
     m.state.SelectedPort = deviceOfItem(item);
 }
 

@@ -66,6 +66,9 @@ private:
     /// Chooses the remembered port if it is listed now; returns whether it did.
     bool chooseRemembered();
     void remember(const std::string& name);
+    /// Keeps the choice by the port's lasting name, so that a port renamed as it changes state
+    /// stays chosen.
+    void chooseName(const std::string& name);
     void listPorts();
     /// Shows the devices' names and the virtual port's item after them.
     void showPorts(std::vector<std::string> names);
@@ -85,7 +88,7 @@ private:
     Views m_views;
     bool m_connected = false;                 // a port was opened and not closed since
     std::vector<std::string> m_deviceNames;   // as the port list shows them, before its last item
-    std::optional<std::string> m_chosenPort;  // the chosen item's name; none until one is chosen
+    std::optional<std::string> m_chosenPort;  // the chosen item's portIdentity; none until one is chosen
 };
 
 }  // namespace pomelux

@@ -57,6 +57,8 @@ public:
     }
 
     double sampleRate() const { return m_sampleRate; }
+    const std::vector<SungSyllable>& syllables() const { return m_syllables; }
+    const std::array<std::int16_t, 128>& indexOfCode() const { return m_indexOfCode; }
     /// The period of the flat pitch, in samples: the spacing of the marks.
     std::size_t period() const { return m_period; }
     /// The syllable of PhonemeCode `code`, if the keyboard has it.

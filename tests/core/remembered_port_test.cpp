@@ -100,5 +100,40 @@ TEST_F(RememberedPort, AFailedConnectKeepsTheChoiceTheUserMadeBefore)
     EXPECT_EQ(settings.text(kPortKey), "Other");
 }
 
+constexpr const char* kModule = "Pomelux 内蔵音源";
+constexpr const char* kModulePreparing = "Pomelux 内蔵音源（声を準備中）";
+constexpr const char* kModuleVoiceless = "Pomelux 内蔵音源（声なし）";
+
+TEST_F(RememberedPort, TheBuiltInModuleChosenWhileItsVoiceIsPreparingStaysChosenWhenItIsRenamed)
+{
+    for (const char* renamed : {kModule, kModuleVoiceless}) {
+        SCOPED_TRACE(renamed);
+        settings.values.clear();
+        midi.ports = {"Other", kModulePreparing};
+        Session& started = startAgain();
+        started.ports().choosePort(1);
+        EXPECT_EQ(settings.text(kPortKey), kModule) << "remembered by its lasting name";
+
+        midi.ports = {"Other", renamed};
+        EXPECT_TRUE(started.ports().pollPorts()) << "the renamed item is shown without a user's action";
+        EXPECT_EQ(ports.shown.at(1), renamed);
+        EXPECT_EQ(ports.selected, 1);
+        EXPECT_EQ(ports.missing, "");
+        EXPECT_EQ(started.state().SelectedPort, 1);
+        started.ports().connectPort();
+        EXPECT_EQ(midi.portCalls.back(), "open 1");
+        EXPECT_EQ(settings.text(kPortKey), kModule);
+    }
+}
+
+TEST_F(RememberedPort, TheRememberedBuiltInModuleIsChosenAgainWhileItsVoiceIsPreparing)
+{
+    settings.values[kPortKey] = kModule;
+    midi.ports = {"NSX-39 MIDI 1", kModulePreparing};
+    Session& started = startAgain();
+    EXPECT_EQ(ports.selected, 1) << "the user's choice, not the NSX-39";
+    EXPECT_EQ(started.state().SelectedPort, 1);
+}
+
 }  // namespace
 }  // namespace pomelux::test

@@ -157,7 +157,7 @@ TEST(SystemMidiOut, TheBuiltInModuleIsListedAfterTheDevices)
     SystemMidiOut system;
     const std::vector<std::string> names = system.portNames();
     ASSERT_FALSE(names.empty());
-    EXPECT_THAT(names.back(), ::testing::AnyOf(BuiltinModule::kName, BuiltinModule::kVoicelessName));
+    EXPECT_THAT(names.back(), ::testing::AnyOf(BuiltinModule::kName, BuiltinModule::kPreparingName, BuiltinModule::kVoicelessName));
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& name) { return name.starts_with(BuiltinModule::kName); }),
               1);

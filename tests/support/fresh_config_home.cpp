@@ -52,6 +52,7 @@ void useFreshConfigHome(std::function<void(const std::string& folder)> eachTest)
     root() = pattern;
     current() = root();
     ::setenv("XDG_CONFIG_HOME", root().c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root() + "/cache").c_str(), 1);
     std::atexit(removeRoot);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFolderPerTest(std::move(eachTest)));
 }

@@ -5,7 +5,8 @@
 
 namespace pomelux::test {
 
-/// Keeps the test process away from the user's own settings: XDG_CONFIG_HOME points into a
+/// Keeps the test process away from the user's own settings and cache: XDG_CONFIG_HOME (and
+/// XDG_CACHE_HOME, in a folder of it shared by the whole process) points into a
 /// temporary directory of the process's own, removed at exit, and every test gets an empty folder
 /// in it (`currentConfigHome`). Call first in main, before any thread or library reads the
 /// environment; `eachTest` runs with each test's folder before the test does.
