@@ -5,6 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace pomelux {
@@ -42,7 +46,7 @@ SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period);
 /// The bank renderSyllableBank makes: every syllable at one flat period, found by its code.
 class SungSyllableBank : public SyllableBank {
 public:
-    SungSyllableBank(double sampleRate, std::size_t period, std::vector<SungSyllable> syllables,
+    SungSyllableBank(double sampleRate, double period, std::vector<SungSyllable> syllables,
                      const std::array<std::int16_t, 128>& indexOfCode)
         : m_sampleRate(sampleRate), m_period(period), m_syllables(std::move(syllables)), m_indexOfCode(indexOfCode)
     {
@@ -58,7 +62,9 @@ public:
 
     double sampleRate() const { return m_sampleRate; }
     /// The period of the flat pitch, in samples: the spacing of the marks.
-    std::size_t period() const { return m_period; }
+    double period() const { return m_period; }
+    const std::vector<SungSyllable>& syllables() const { return m_syllables; }
+    const std::array<std::int16_t, 128>& indexOfCode() const { return m_indexOfCode; }
     /// The syllable of PhonemeCode `code`, if the keyboard has it.
     const SungSyllable* syllable(std::uint8_t code) const
     {
@@ -67,11 +73,25 @@ public:
         return &m_syllables[static_cast<std::size_t>(m_indexOfCode[code])];
     }
 
+    /// The copy of this bank at `sampleRate` that `make` makes at the first call for that rate,
+    /// kept with the bank so that every voice at one rate shares it. Not on the audio thread.
+    std::shared_ptr<const SungSyllableBank> keptAt(double sampleRate,
+                                                   const std::function<std::shared_ptr<const SungSyllableBank>()>& make) const
+    {
+        std::lock_guard lock(m_keptMutex);
+        auto& kept = m_kept[sampleRate];
+        if (!kept)
+            kept = make();
+        return kept;
+    }
+
 private:
     double m_sampleRate;
-    std::size_t m_period;
+    double m_period;
     std::vector<SungSyllable> m_syllables;
     std::array<std::int16_t, 128> m_indexOfCode;
+    mutable std::mutex m_keptMutex;
+    mutable std::map<double, std::shared_ptr<const SungSyllableBank>> m_kept;
 };
 
 }  // namespace pomelux
