@@ -31,7 +31,7 @@ std::vector<float> resampled(const std::vector<float>& samples, double ratio)
 
 std::int32_t moved(std::int32_t position, double ratio) { return static_cast<std::int32_t>(std::lround(position * ratio)); }
 
-SungSyllable resampled(const SungSyllable& syllable, double ratio)
+SungSyllable resampled(const SungSyllable& syllable, double period, double ratio)
 {
     SungSyllable out;
     out.samples = resampled(syllable.samples, ratio);
@@ -41,9 +41,10 @@ SungSyllable resampled(const SungSyllable& syllable, double ratio)
         out.marks.push_back({moved(mark.position, ratio), mark.voiced});
     out.loopFirst = syllable.loopFirst;
     out.loopLast = syllable.loopLast;
-    // An autocorrelation resampled is the resampled grain's, but for the scale that the sum
-    // over fewer or more samples gives it, which the leveling's quotients cancel.
-    out.grainAutocorrelation = resampled(syllable.grainAutocorrelation, ratio);
+    // Measured again rather than resampled: cut off at lag 0, the autocorrelation would ring
+    // there, and the leveling reads its first value most.
+    if (!out.marks.empty())
+        out.grainAutocorrelation = loopGrainAutocorrelation(out, static_cast<std::size_t>(std::lround(period * ratio)));
     return out;
 }
 
@@ -53,7 +54,7 @@ std::shared_ptr<const SungSyllableBank> resampled(const SungSyllableBank& bank, 
     std::vector<SungSyllable> syllables;
     syllables.reserve(bank.syllables().size());
     for (const SungSyllable& syllable : bank.syllables())
-        syllables.push_back(resampled(syllable, ratio));
+        syllables.push_back(resampled(syllable, bank.period(), ratio));
     return std::make_shared<SungSyllableBank>(sampleRate, bank.period() * ratio, std::move(syllables), bank.indexOfCode());
 }
 

@@ -43,6 +43,9 @@ struct SungSyllable {
 /// its held vowel, the sound from its onset to the loop's end at the level every syllable shares.
 SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period);
 
+/// The autocorrelation of `syllable`'s last loop grain, two `period`s long under a Hann window.
+std::vector<float> loopGrainAutocorrelation(const SungSyllable& syllable, std::size_t period);
+
 /// The bank renderSyllableBank makes: every syllable at one flat period, found by its code.
 class SungSyllableBank : public SyllableBank {
 public:
