@@ -68,3 +68,14 @@ std::shared_ptr<const SungSyllableBank> resampledBank(std::shared_ptr<const Sung
 }
 
 }  // namespace pomelux
+
+namespace pomelux {
+
+std::shared_ptr<const SyllableBank> bankAtRate(const std::shared_ptr<const SyllableBank>& bank, double sampleRate)
+{
+    if (auto sung = std::dynamic_pointer_cast<const SungSyllableBank>(bank))
+        return resampledBank(std::move(sung), sampleRate);
+    return bank;
+}
+
+}  // namespace pomelux

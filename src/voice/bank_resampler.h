@@ -13,4 +13,7 @@ namespace pomelux {
 /// itself when its rate is already `sampleRate`.
 std::shared_ptr<const SungSyllableBank> resampledBank(std::shared_ptr<const SungSyllableBank> bank, double sampleRate);
 
+/// resampledBank of a bank that renderSyllableBank made; any other bank as it is.
+std::shared_ptr<const SyllableBank> bankAtRate(const std::shared_ptr<const SyllableBank>& bank, double sampleRate);
+
 }  // namespace pomelux

@@ -63,7 +63,7 @@ public:
         return bytes;
     }
 
-    double sampleRate() const { return m_sampleRate; }
+    double sampleRate() const override { return m_sampleRate; }
     /// The period of the flat pitch, in samples: the spacing of the marks.
     double period() const { return m_period; }
     const std::vector<SungSyllable>& syllables() const { return m_syllables; }
