@@ -69,11 +69,14 @@ void BuiltinModule::send(std::span<const std::uint8_t> bytes)
     m_synth->post(bytes, std::chrono::steady_clock::now());
 }
 
-// Until the bank has rendered channel 1 sings in FluidSynth; from then on with the voice.
+// Until the bank has rendered, and been resampled to the output's rate, channel 1 sings in
+// FluidSynth; from then on with the voice.
 void BuiltinModule::takeVoiceWhenReady()
 {
-    if (!m_synth->hasVoice() && m_voice->state() == VoiceBankLoader::State::Ready)
-        m_synth->giveVoice(m_voice->bank());
+    if (m_synth->hasVoice() || m_voice->state() != VoiceBankLoader::State::Ready)
+        return;
+    if (auto bank = m_voice->bank(m_synth->sampleRate()))
+        m_synth->giveVoice(std::move(bank));
 }
 
 }  // namespace pomelux

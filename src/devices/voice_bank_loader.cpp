@@ -1,5 +1,6 @@
 #include "devices/voice_bank_loader.h"
 
+#include "voice/bank_resampler.h"
 #include "voice/sung_syllable.h"
 #include "voice/syllable_bank.h"
 #include "voice/syllable_bank_cache.h"
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 
 namespace pomelux {
 
@@ -54,6 +56,8 @@ VoiceBankLoader::~VoiceBankLoader()
 {
     if (m_thread.joinable())
         m_thread.join();
+    for (std::thread& resampler : m_resamplers)
+        resampler.join();
 }
 
 std::shared_ptr<VoiceBankLoader> VoiceBankLoader::shared()
@@ -68,6 +72,31 @@ std::shared_ptr<const SyllableBank> VoiceBankLoader::bank() const
         return nullptr;
     std::lock_guard lock(m_mutex);
     return m_bank;
+}
+
+std::shared_ptr<const SyllableBank> VoiceBankLoader::bank(double sampleRate)
+{
+    if (state() != State::Ready)
+        return nullptr;
+    std::lock_guard lock(m_mutex);
+    if (!m_bank || m_bank->sampleRate() == sampleRate)
+        return m_bank;
+    const auto found = m_atRate.find(sampleRate);
+    if (found != m_atRate.end())
+        return found->second;
+    m_atRate[sampleRate] = nullptr;
+    m_resamplers.emplace_back([this, sampleRate, bank = m_bank] {
+        std::shared_ptr<const SyllableBank> resampled;
+        try {
+            resampled = bankAtRate(bank, sampleRate);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "pomelux: the voice cannot be resampled to %g Hz (%s); channel 1 sings without it\n",
+                         sampleRate, error.what());
+        }
+        std::lock_guard done(m_mutex);
+        m_atRate[sampleRate] = std::move(resampled);
+    });
+    return nullptr;
 }
 
 std::shared_ptr<const SyllableBank> VoiceBankLoader::wait() const

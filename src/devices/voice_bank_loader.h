@@ -3,10 +3,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace pomelux {
 
@@ -35,6 +37,10 @@ public:
     State state() const { return m_state.load(std::memory_order_acquire); }
     /// The bank once Ready, else nothing.
     std::shared_ptr<const SyllableBank> bank() const;
+    /// The bank resampled to `sampleRate` once Ready and resampled, else nothing. The first call
+    /// for a rate other than the model's starts the resampling on a thread of its own, so that
+    /// no caller waits for that either.
+    std::shared_ptr<const SyllableBank> bank(double sampleRate);
     /// Waits for the rendering to end and returns bank().
     std::shared_ptr<const SyllableBank> wait() const;
 
@@ -43,6 +49,8 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_done;
     std::shared_ptr<const SyllableBank> m_bank;
+    std::map<double, std::shared_ptr<const SyllableBank>> m_atRate;  // empty while resampling
+    std::vector<std::thread> m_resamplers;
     std::thread m_thread;  // last: it starts once the rest exists
 };
 

@@ -1,5 +1,6 @@
 #include "voice/singing_voice.h"
 
+#include "voice/bank_resampler.h"
 #include "voice/grain_player.h"
 #include "voice/sung_syllable.h"
 
@@ -72,8 +73,10 @@ struct SingingVoice::State {
 
 SingingVoice::SingingVoice(std::shared_ptr<const SyllableBank> bank, double sampleRate) : m_state(std::make_unique<State>())
 {
-    // Only renderSyllableBank's banks hold recordings; any other bank sings nothing.
-    m_state->bank = std::dynamic_pointer_cast<const SungSyllableBank>(bank);
+    // Only renderSyllableBank's banks hold recordings; any other bank sings nothing. Read at
+    // another rate than its own, a recording would fold what lies above the output's Nyquist
+    // frequency back into the voice.
+    m_state->bank = resampledBank(std::dynamic_pointer_cast<const SungSyllableBank>(bank), sampleRate);
     m_state->sampleRate = sampleRate;
     // Until a lyric chooses, the voice sings あ.
     if (m_state->bank)
@@ -102,7 +105,7 @@ void SingingVoice::noteOn(int note, int velocity)
     Part& part = s.parts[s.current];
     const double pitch = std::clamp(440.0 * std::pow(2.0, (note - 69) / 12.0), kLowestPitch, kHighestPitch);
     const auto& bank = *s.bank;
-    part.player.start(*s.chosen, double(bank.period()), bank.sampleRate() / s.sampleRate, s.sampleRate / pitch);
+    part.player.start(*s.chosen, bank.period(), bank.sampleRate() / s.sampleRate, s.sampleRate / pitch);
     part.note = note;
     part.gain = static_cast<float>(std::min(velocity, 127)) / 127.0F;
     part.envelope = 0;

@@ -88,6 +88,11 @@ std::vector<float> autocorrelation(const std::vector<float>& signal)
 
 }  // namespace
 
+std::vector<float> loopGrainAutocorrelation(const SungSyllable& syllable, std::size_t period)
+{
+    return autocorrelation(grain(syllable.samples, syllable.marks[syllable.loopLast].position, period));
+}
+
 SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period)
 {
     // Too short to hold a loop: the syllable is left out of the bank.
@@ -127,7 +132,7 @@ SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period)
         syllable.marks.push_back({static_cast<std::int32_t>(marks[k].position + shift), marks[k].voiced});
     syllable.loopFirst = std::max(loop.first, first) - first;
     syllable.loopLast = loop.last - first;
-    syllable.grainAutocorrelation = autocorrelation(grain(syllable.samples, syllable.marks[syllable.loopLast].position, period));
+    syllable.grainAutocorrelation = loopGrainAutocorrelation(syllable, period);
     syllable.samples.shrink_to_fit();
     syllable.marks.shrink_to_fit();
     return syllable;

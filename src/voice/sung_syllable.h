@@ -5,6 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace pomelux {
@@ -39,10 +43,13 @@ struct SungSyllable {
 /// its held vowel, the sound from its onset to the loop's end at the level every syllable shares.
 SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period);
 
+/// The autocorrelation of `syllable`'s last loop grain, two `period`s long under a Hann window.
+std::vector<float> loopGrainAutocorrelation(const SungSyllable& syllable, std::size_t period);
+
 /// The bank renderSyllableBank makes: every syllable at one flat period, found by its code.
 class SungSyllableBank : public SyllableBank {
 public:
-    SungSyllableBank(double sampleRate, std::size_t period, std::vector<SungSyllable> syllables,
+    SungSyllableBank(double sampleRate, double period, std::vector<SungSyllable> syllables,
                      const std::array<std::int16_t, 128>& indexOfCode)
         : m_sampleRate(sampleRate), m_period(period), m_syllables(std::move(syllables)), m_indexOfCode(indexOfCode)
     {
@@ -56,11 +63,11 @@ public:
         return bytes;
     }
 
-    double sampleRate() const { return m_sampleRate; }
+    double sampleRate() const override { return m_sampleRate; }
+    /// The period of the flat pitch, in samples: the spacing of the marks.
+    double period() const { return m_period; }
     const std::vector<SungSyllable>& syllables() const { return m_syllables; }
     const std::array<std::int16_t, 128>& indexOfCode() const { return m_indexOfCode; }
-    /// The period of the flat pitch, in samples: the spacing of the marks.
-    std::size_t period() const { return m_period; }
     /// The syllable of PhonemeCode `code`, if the keyboard has it.
     const SungSyllable* syllable(std::uint8_t code) const
     {
@@ -69,11 +76,25 @@ public:
         return &m_syllables[static_cast<std::size_t>(m_indexOfCode[code])];
     }
 
+    /// The copy of this bank at `sampleRate` that `make` makes at the first call for that rate,
+    /// kept with the bank so that every voice at one rate shares it. Not on the audio thread.
+    std::shared_ptr<const SungSyllableBank> keptAt(double sampleRate,
+                                                   const std::function<std::shared_ptr<const SungSyllableBank>()>& make) const
+    {
+        std::lock_guard lock(m_keptMutex);
+        auto& kept = m_kept[sampleRate];
+        if (!kept)
+            kept = make();
+        return kept;
+    }
+
 private:
     double m_sampleRate;
-    std::size_t m_period;
+    double m_period;
     std::vector<SungSyllable> m_syllables;
     std::array<std::int16_t, 128> m_indexOfCode;
+    mutable std::mutex m_keptMutex;
+    mutable std::map<double, std::shared_ptr<const SungSyllableBank>> m_kept;
 };
 
 }  // namespace pomelux

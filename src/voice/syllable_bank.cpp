@@ -85,7 +85,7 @@ std::shared_ptr<const SyllableBank> renderSyllableBank(const std::filesystem::pa
             indexOfCode[work.keys[k].code] = static_cast<std::int16_t>(k);
     }
     const std::size_t sampleRate = work.sampleRate;
-    return std::make_shared<SungSyllableBank>(double(sampleRate), flatPeriod(sampleRate), std::move(work.syllables), indexOfCode);
+    return std::make_shared<SungSyllableBank>(double(sampleRate), double(flatPeriod(sampleRate)), std::move(work.syllables), indexOfCode);
 }
 
 }  // namespace pomelux

@@ -14,6 +14,8 @@ public:
     virtual ~SyllableBank() = default;
     /// What the bank's samples and marks occupy, in bytes.
     virtual std::size_t memoryBytes() const = 0;
+    /// The sample rate of its recordings.
+    virtual double sampleRate() const = 0;
 };
 
 /// Renders the bank from the HTS voice model at `model`. Takes long and blocks: call it on a

@@ -17,7 +17,7 @@ namespace pomelux {
 
 namespace {
 
-constexpr std::array<char, 8> kMagic = {'P', 'M', 'L', 'X', 'B', 'N', 'K', '1'};
+constexpr std::array<char, 8> kMagic = {'P', 'M', 'L', 'X', 'B', 'N', 'K', '2'};  // 2: the period as a double
 constexpr std::string_view kFileName = "syllable-bank.bin";
 // A syllable's three counts and three positions, with nothing in its vectors.
 constexpr std::size_t kLeastSyllableBytes = 6 * sizeof(std::uint64_t);
@@ -131,7 +131,7 @@ std::vector<std::byte> payloadOf(const SungSyllableBank& bank)
 {
     ByteWriter out;
     out.put(bank.sampleRate());
-    out.put<std::uint64_t>(bank.period());
+    out.put<double>(bank.period());  // a resampled bank's period is fractional
     out.put(bank.indexOfCode());
     out.put<std::uint64_t>(bank.syllables().size());
     for (const SungSyllable& syllable : bank.syllables()) {
@@ -168,11 +168,12 @@ std::shared_ptr<const SungSyllableBank> bankOfPayload(std::span<const std::byte>
 {
     ByteReader in(payload);
     double sampleRate = 0;
-    std::uint64_t period = 0, count = 0;
+    double period = 0;
+    std::uint64_t count = 0;
     std::array<std::int16_t, 128> indexOfCode{};
     if (!in.get(sampleRate) || !in.get(period) || !in.get(indexOfCode) || !in.get(count) || count > in.left() / kLeastSyllableBytes)
         return nullptr;
-    if (!(sampleRate > 0) || period == 0)
+    if (!(sampleRate > 0) || !(period > 0))
         return nullptr;
     std::vector<SungSyllable> syllables(count);
     for (SungSyllable& syllable : syllables) {

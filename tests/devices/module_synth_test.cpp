@@ -5,6 +5,7 @@
 #include "midi/lyric_message.h"
 #include "score/kana_table.h"
 #include "support/audio_measures.h"
+#include "support/hang_guard.h"
 #include "support/offline_module.h"
 #include "support/pitch_estimate.h"
 #include "voice/syllable_bank.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,6 +315,27 @@ TEST(ModuleSynth, AVoiceGivenLaterTakesOverChannelOneWithTheLastLyric)
     const auto shape = harmonicShape(module.between(1000, 1200), noteFrequency(kC4), kRate);
     EXPECT_LT(shapeDistance(shape, sungShape(0x01)), 0.05);
     EXPECT_GT(shapeDistance(shape, sungShape(0x00)), 0.15);
+}
+
+TEST(VoiceBankLoader, HandsOverTheBankAtTheModelsRateAtOnceAndAtAnotherOnceResampled)
+{
+    NEEDS_VOICE();
+    VoiceBankLoader loader(findVoiceModel());
+    const auto own = loader.wait();
+    EXPECT_EQ(loader.bank(own->sampleRate()), own);
+    HangGuard guard("resampling the bank to 44.1 kHz");
+    std::shared_ptr<const SyllableBank> resampled;
+    while (!(resampled = loader.bank(44100)))
+        std::this_thread::yield();
+    EXPECT_EQ(resampled->sampleRate(), 44100);
+    EXPECT_EQ(loader.bank(44100), resampled) << "made once";
+}
+
+TEST(VoiceBankLoader, WithoutAModelNoBankAtAnyRate)
+{
+    VoiceBankLoader loader(std::nullopt);
+    EXPECT_EQ(loader.bank(48000), nullptr);
+    EXPECT_EQ(loader.bank(44100), nullptr);
 }
 
 }  // namespace

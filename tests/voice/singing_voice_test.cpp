@@ -122,6 +122,25 @@ TEST_F(SingingVoiceTest, EverySyllableIsSungAtThePitchOfTheNoteOverItsVowel)
     }
 }
 
+TEST_F(SingingVoiceTest, At44100TheVoiceSingsThePitchAndVowelItSingsAt48000)
+{
+    for (const std::string_view kana : {"あ", "か", "さ", "ら", "い", "しゅ"}) {
+        for (const int note : {C3, C4, C5}) {
+            const auto there = sung(codeOf(kana), note, 0.5, 48000);
+            const auto here = sung(codeOf(kana), note, 0.5, 44100);
+            const auto vowelThere = window(there, 0.3, 0.15, 48000), vowelHere = window(here, 0.3, 0.15, 44100);
+            const auto pitchThere = estimatePitch(vowelThere, 48000), pitchHere = estimatePitch(vowelHere, 44100);
+            ASSERT_TRUE(pitchThere && pitchHere) << kana << " note " << note;
+            EXPECT_NEAR(centsBetween(*pitchHere, *pitchThere), 0, 1) << kana << " note " << note;
+            EXPECT_NEAR(rms(vowelHere), rms(vowelThere), 0.05 * rms(vowelThere)) << kana << " note " << note;
+            const double f0 = noteFrequency(note);
+            EXPECT_LT(test::shapeDistance(test::harmonicShape(vowelHere, f0, 44100, 16), test::harmonicShape(vowelThere, f0, 48000, 16)),
+                      0.05)
+                << kana << " note " << note;
+        }
+    }
+}
+
 TEST_F(SingingVoiceTest, EverySyllableSoundsWithinTenMillisecondsOfTheNoteOn)
 {
     // The model's silence before the syllable stays under a thousandth; its quietest consonants
