@@ -36,6 +36,8 @@ std::vector<std::string> RecentFiles::paths() const
 
 void RecentFiles::add(const std::string& path)
 {
+    if (path.empty())  // no file: "新規" leaves the song without one
+        return;
     const std::string made = absolute(path);
     std::vector<std::string> paths = this->paths();
     std::erase(paths, made);

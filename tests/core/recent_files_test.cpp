@@ -51,6 +51,8 @@ TEST(RecentFiles, KeepTheMostRecentFirstEachPathOnceAndAtMostEight)
         {"removing one not there", {"/songs/a.kns"}, [](RecentFiles& r) { r.remove("/songs/z.kns"); },
          {"/songs/a.kns"}},
         {"cleared", numbered(1, 5), [](RecentFiles& r) { r.clear(); }, {}},
+        {"no file, as after new: a full list keeps all eight", numbered(1, 8), [](RecentFiles& r) { r.add(""); },
+         numbered(1, 8)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
