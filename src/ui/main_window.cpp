@@ -31,7 +31,6 @@
 #include "ui/piano_roll_window.h"
 #include "ui/port_panel.h"
 #include "ui/qt_settings_store.h"
-#include "ui/region_frame.h"
 #include "ui/serial_panel.h"
 #include "ui/serial_setup_dialog.h"
 #include "ui/slots_panel.h"
@@ -77,26 +76,24 @@ const QString kWindowGeometryKey = QStringLiteral("windows/TForm1");
 
 enum class Region { Port, Piano, Effects, Kana, Slots, Performance, Voice, Melody, PhraseBank, Serial };
 
-// Where every region of the window stands. Regions whose controls come later are titled
-// frames of their final size, so that filling one never moves another.
+// Where every region of the window stands.
 struct RegionPlace {
     Region region;
-    const char* placeholderTitle;  // nullptr: a panel of its own fills it
     QRect rect;
 };
 
 const RegionPlace kRegions[] = {
-    // region               placeholder title               x    y    w    h
-    {Region::Port, nullptr, {4, 4, 340, 58}},
-    {Region::Piano, nullptr, {348, 4, 220, 58}},
-    {Region::Effects, nullptr, {572, 4, 331, 230}},
-    {Region::Kana, nullptr, {4, 64, 564, 334}},
-    {Region::Slots, nullptr, {4, 400, 564, 226}},
-    {Region::Performance, nullptr, {4, 630, 180, 119}},
-    {Region::Voice, nullptr, {188, 630, 184, 119}},
-    {Region::Melody, nullptr, {376, 630, 192, 119}},
-    {Region::PhraseBank, nullptr, {572, 238, 331, 330}},
-    {Region::Serial, nullptr, {572, 572, 331, 177}},
+    // region                  x    y    w    h
+    {Region::Port, {4, 4, 340, 58}},
+    {Region::Piano, {348, 4, 220, 58}},
+    {Region::Effects, {572, 4, 331, 230}},
+    {Region::Kana, {4, 64, 564, 334}},
+    {Region::Slots, {4, 400, 564, 226}},
+    {Region::Performance, {4, 630, 180, 119}},
+    {Region::Voice, {188, 630, 184, 119}},
+    {Region::Melody, {376, 630, 192, 119}},
+    {Region::PhraseBank, {572, 238, 331, 330}},
+    {Region::Serial, {572, 572, 331, 177}},
 };
 
 /// The fixed-size form at its full size when there is room: a plain QScrollArea would hint at
@@ -269,7 +266,7 @@ void MainWindow::buildPanels()
 
 void MainWindow::placeRegions()
 {
-    const std::pair<Region, QWidget*> panels[] = {
+    const std::map<Region, QWidget*> panels{
         {Region::Port, m_portPanel},       {Region::Kana, m_kanaPanel},
         {Region::Voice, m_voicePanel},     {Region::Slots, m_slotsPanel},
         {Region::Performance, m_performancePanel}, {Region::PhraseBank, m_phrasePanel},
@@ -277,19 +274,11 @@ void MainWindow::placeRegions()
         {Region::Piano, m_pianoPanel},     {Region::Melody, m_melodyPanel},
         {Region::Serial, m_serialPanel},
     };
-    std::map<Region, QWidget*> placed;
-    for (const RegionPlace& place : kRegions) {
-        const auto panel = std::find_if(std::begin(panels), std::end(panels),
-                                        [&](const auto& entry) { return entry.first == place.region; });
-        QWidget* widget = panel != std::end(panels)
-                              ? panel->second
-                              : new RegionFrame(QString::fromUtf8(place.placeholderTitle), m_form->widget());
-        widget->setGeometry(place.rect);
-        placed[place.region] = widget;
-    }
+    for (const RegionPlace& place : kRegions)
+        panels.at(place.region)->setGeometry(place.rect);
     std::vector<QWidget*> readingOrder;
     for (Region region : kReadingOrder)
-        readingOrder.push_back(placed.at(region));
+        readingOrder.push_back(panels.at(region));
     prepareForTheKeyboard(readingOrder);
 }
 
@@ -569,9 +558,7 @@ void MainWindow::showManual()
         }
         m_manual = new ManualWindow(*page, this);
     }
-    m_manual->show();
-    m_manual->raise();
-    m_manual->activateWindow();
+    m_toolPlacer->show(*m_manual);
 }
 
 void MainWindow::showSerialSetup()

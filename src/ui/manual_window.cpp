@@ -43,6 +43,8 @@ ManualWindow::ManualWindow(const QString& page, QWidget* parent) : QWidget(paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
     resize(780, 700);
+    // Beside the main window on a narrow screen, where the text flows to the width.
+    setMinimumWidth(360);
 }
 
 }  // namespace pomelux
