@@ -9,8 +9,8 @@
 //
 //   module_bench [buffers]          the render cost (default 20000 buffers, 107 s of sound)
 //   module_bench kasara OUT.wav PITCH.txt
-//                                   か さ ら at C4, D4, E4, rendered into a WAV file, and its
-//                                   pitch every 10 ms (YIN) as "seconds hertz" lines
+//                                   か さ ら at C4, D4, E4 and あ held at C4 for 3 s, rendered
+//                                   into a WAV file, and its pitch every 10 ms (YIN) as "seconds hertz" lines
 //                                   (scripts/record-kasara.sh makes the docs' recording of them)
 //   module_bench start              the time from the voice's loader made to the voice ready:
 //                                   once rendering into an empty cache, then read from it
@@ -221,6 +221,11 @@ int kasara(const std::string& path, const std::string& pitchPath)
         module.send(shortMessage(0xB0, 0x7B), at + 500);
         at += 500;
     }
+    // Then あ held at C4 for three seconds, long enough for the vibrato to set in and settle.
+    module.send(lyric(0x00), at);
+    module.send(shortMessage(0x90, 60, 100), at + 100);
+    module.send(shortMessage(0xB0, 0x7B), at + 3100);
+    at += 3100;
     const std::span<const float> mono = module.between(0, at + 300);
     if (!bench::writeWav(path, kRate, 1, mono))
         return 1;

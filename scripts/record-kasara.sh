@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Remakes docs/kasara.ogg and docs/kasara-pitch.png: か さ ら at C4, D4, E4 as the built-in module
-# sings them, rendered through its own mixing callback by the module benchmark, and the pitch of
+# Remakes docs/kasara.ogg and docs/kasara-pitch.png: か さ ら at C4, D4, E4 and あ held at C4 for
+# three seconds as the built-in module sings them, rendered through its own mixing callback by the module benchmark, and the pitch of
 # that recording over time. Needs a build of the benchmarks (build-test/ by default), the voice
 # model (scripts/fetch-voice.sh), oggenc (vorbis-tools) and gnuplot, which only this script uses.
 set -euo pipefail
@@ -12,9 +12,9 @@ trap 'rm -rf "$work"' EXIT
 "$bench" kasara "$work/kasara.wav" "$work/pitch.txt"
 oggenc -Q -q 2 -o docs/kasara.ogg "$work/kasara.wav"
 gnuplot <<PLOT
-set terminal pngcairo size 800,360 font "Noto Sans CJK JP,10"
+set terminal pngcairo size 900,360 font "Noto Sans CJK JP,10"
 set output "docs/kasara-pitch.png"
-set title "か さ ら at C4, D4, E4: pitch of the built-in module's voice (YIN, 10 ms steps)"
+set title "か さ ら at C4, D4, E4, then あ held at C4: pitch of the built-in module's voice (YIN, 10 ms steps)"
 set xlabel "time (s)"
 set ylabel "pitch (Hz)"
 set yrange [240:350]
