@@ -37,6 +37,16 @@ inline double peak(std::span<const float> samples)
     return most;
 }
 
+/// The largest step from one sample to the next: a click is a step far larger than the voice's
+/// own waveform takes.
+inline double largestStep(std::span<const float> samples)
+{
+    double most = 0;
+    for (std::size_t k = 1; k < samples.size(); ++k)
+        most = std::max(most, double(std::abs(samples[k] - samples[k - 1])));
+    return most;
+}
+
 /// The magnitudes of the first `count` harmonics of `f0`, by a Hann-windowed DFT at each one.
 inline std::vector<double> harmonicMagnitudes(std::span<const float> samples, double f0, double sampleRate, int count)
 {
