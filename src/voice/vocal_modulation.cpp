@@ -75,13 +75,16 @@ double smoothNoise(std::uint32_t seed, std::uint32_t stream, double hz, double t
     return b + 0.5 * t * (c - a + t * (2 * a - 5 * b + 4 * c - d + t * (3 * (b - c) + d - a)));
 }
 
-enum Stream : std::uint32_t { kSlowPitch, kQuickPitch, kLevel, kRate, kDepth };
+enum Stream : std::uint32_t { kSlowPitch, kQuickPitch, kJitter, kLevel, kRate, kDepth };
 
 // The note's own wander: a few cents of pitch, a few tenths of a dB of level, a few percent of
-// the vibrato's rate and a tenth of its depth.
+// the vibrato's rate and a tenth of its depth. Above them a jitter of a few cents from one
+// period to the next, as no two of a voice's periods are alike, against the buzz of a train of
+// identical pulses.
 double pitchWander(std::uint32_t seed, double time)
 {
-    return 3.0 * smoothNoise(seed, kSlowPitch, 0.7, time) + 1.5 * smoothNoise(seed, kQuickPitch, 2.3, time);
+    return 3.0 * smoothNoise(seed, kSlowPitch, 0.7, time) + 1.5 * smoothNoise(seed, kQuickPitch, 2.3, time) +
+           4.0 * smoothNoise(seed, kJitter, 120, time);
 }
 double levelWander(std::uint32_t seed, double time) { return 0.4 * smoothNoise(seed, kLevel, 1.7, time); }
 double rateWander(std::uint32_t seed, double time) { return 1.0 + 0.04 * smoothNoise(seed, kRate, 0.9, time); }

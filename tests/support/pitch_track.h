@@ -52,9 +52,10 @@ inline Vibrato measureVibrato(const std::vector<double>& cents, double hopSecond
         if (!std::isnan(c))
             spread += (c - vibrato.meanCents) * (c - vibrato.meanCents);
     vibrato.depthCents = std::sqrt(2 * spread / pitched);
-    // A crossing counts once the track has gone a third of the depth past the mean, so that the
-    // wander about a still pitch is not counted as a vibrato.
-    const double margin = vibrato.depthCents / 3;
+    // A crossing counts once the track has gone a third of the depth and five cents past the
+    // mean, so that neither the frames' own scatter nor a wander of a few cents about a still
+    // pitch is counted as a vibrato.
+    const double margin = std::max(vibrato.depthCents / 3, 5.0);
     int side = 0, crossings = 0;
     std::size_t first = 0, last = 0;
     for (std::size_t k = 0; k < cents.size(); ++k) {

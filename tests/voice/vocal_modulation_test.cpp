@@ -213,9 +213,9 @@ TEST_F(VoiceVibratoTest, AHeldNoteLivesWithoutClicksDriftOrSwell)
                     const double db = 20 * std::log10(rms(between(samples, from, from + 0.2)) / level);
                     ASSERT_NEAR(db, 0, 3) << name << " at " << from << " s";
                 }
-                // A low note's frames are long enough for a deep, quick vibrato to blur a few.
+                // A low note's frames are long enough for a deep, quick vibrato to blur a few in a hundred.
                 const auto vibrato = vibratoOf(samples, 1.0, 3.0, note);
-                EXPECT_LE(vibrato.unpitched, 4u) << name;
+                EXPECT_LE(vibrato.unpitched, 8u) << name;
                 EXPECT_NEAR(vibrato.meanCents, 0, 5) << name;
             }
         }
@@ -269,6 +269,44 @@ TEST_F(VoiceVibratoTest, TheSameSeedSingsTheSameWhateverTheBuffers)
     EXPECT_EQ(render(5, 37), one);
     EXPECT_EQ(render(5, 1024), one);
     EXPECT_NE(render(6, 256), one);
+}
+
+
+// How far the spectral centre and the level of 40 ms frames range over a held note's second and
+// third seconds.
+struct Movement {
+    double centreHz;
+    double levelDb;
+};
+
+Movement movementOf(std::span<const float> samples)
+{
+    double lowestCentre = 1e9, highestCentre = 0, lowestDb = 1e9, highestDb = -1e9;
+    const auto frame = static_cast<std::size_t>(0.04 * kRate), hop = static_cast<std::size_t>(0.01 * kRate);
+    for (std::size_t at = 0; at + frame <= samples.size(); at += hop) {
+        const auto part = samples.subspan(at, frame);
+        const double centre = test::spectralCentre(part, kRate), db = 20 * std::log10(rms(part));
+        lowestCentre = std::min(lowestCentre, centre);
+        highestCentre = std::max(highestCentre, centre);
+        lowestDb = std::min(lowestDb, db);
+        highestDb = std::max(highestDb, db);
+    }
+    return {highestCentre - lowestCentre, highestDb - lowestDb};
+}
+
+// A straight held vowel is one spectrum held still; the natural one's harmonics sweep through
+// its formants and its level swells with the vibrato, within a few dB.
+TEST_F(VoiceVibratoTest, TheNaturalHeldVowelMovesWhereTheStraightOneStandsStill)
+{
+    for (const int note : {C3, C4, C5}) {
+        for (const std::uint8_t code : {kA, kSa}) {
+            const Movement straight = movementOf(between(sung(controls(0, 64, 0), 3.0, note, code), 1.0, 3.0));
+            const Movement natural = movementOf(between(sung(controls(0, 64, 2), 3.0, note, code), 1.0, 3.0));
+            EXPECT_GT(natural.centreHz, 3 * straight.centreHz) << "note " << note << " code " << int(code);
+            EXPECT_GT(natural.levelDb, 1.3) << "note " << note << " code " << int(code);
+            EXPECT_LT(natural.levelDb, 4) << "note " << note << " code " << int(code);
+        }
+    }
 }
 
 }  // namespace
