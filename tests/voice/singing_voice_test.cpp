@@ -1,6 +1,7 @@
 #include "score/kana_table.h"
 #include "support/audio_measures.h"
 #include "support/pitch_estimate.h"
+#include "support/voice_bank_test.h"
 #include "voice/singing_voice.h"
 #include "voice/syllable_bank.h"
 #include "voice/voice_model.h"
@@ -61,18 +62,8 @@ std::vector<double> harmonicLevels(std::span<const float> samples, double f0, in
     return levels;
 }
 
-class SingingVoiceTest : public testing::Test {
+class SingingVoiceTest : public test::VoiceBankTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        const auto model = findVoiceModel();
-        ASSERT_TRUE(model.has_value()) << "no voice model: run scripts/fetch-voice.sh";
-        s_bank = renderSyllableBank(*model);
-    }
-    static void TearDownTestSuite() { s_bank.reset(); }
-
-    void SetUp() override { ASSERT_NE(s_bank, nullptr); }
-
     /// `kana` sung at `note` for `seconds` by a new voice, with the vibrato of `controls`.
     static std::vector<float> sung(std::uint8_t code, int note, double seconds, double sampleRate = 48000, int velocity = 100,
                                    const VocalControls& controls = {})
@@ -83,11 +74,7 @@ protected:
         voice.noteOn(note, velocity);
         return sing(voice, seconds, sampleRate);
     }
-
-    static std::shared_ptr<const SyllableBank> s_bank;
 };
-
-std::shared_ptr<const SyllableBank> SingingVoiceTest::s_bank;
 
 TEST_F(SingingVoiceTest, TheBankFitsItsMemory)
 {

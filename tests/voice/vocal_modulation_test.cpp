@@ -1,6 +1,7 @@
 #include "support/audio_measures.h"
 #include "support/pitch_estimate.h"
 #include "support/pitch_track.h"
+#include "support/voice_bank_test.h"
 #include "voice/singing_voice.h"
 #include "voice/syllable_bank.h"
 #include "voice/vocal_modulation.h"
@@ -103,17 +104,8 @@ TEST(VocalModulation, OverManyNotesThePitchStaysOnTheNoteAndTheLevelSteady)
     }
 }
 
-class VoiceVibratoTest : public testing::Test {
+class VoiceVibratoTest : public test::VoiceBankTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        const auto model = findVoiceModel();
-        ASSERT_TRUE(model.has_value()) << "no voice model: run scripts/fetch-voice.sh";
-        s_bank = renderSyllableBank(*model);
-    }
-    static void TearDownTestSuite() { s_bank.reset(); }
-    void SetUp() override { ASSERT_NE(s_bank, nullptr); }
-
     /// `code` sung at `note` for `seconds` under `set`, in the audio thread's buffers of 256.
     static std::vector<float> sung(const VocalControls& set, double seconds, int note = C4, std::uint8_t code = kA,
                                    std::uint32_t seed = 0)
@@ -144,11 +136,7 @@ protected:
     {
         return measureVibrato(pitchTrack(between(samples, from, to), kRate, noteFrequency(note)));
     }
-
-    static std::shared_ptr<const SyllableBank> s_bank;
 };
-
-std::shared_ptr<const SyllableBank> VoiceVibratoTest::s_bank;
 
 // Over a held note's second half, once every type's vibrato has set in.
 TEST_F(VoiceVibratoTest, TheControlsSetTheVibratosDepthAndRate)
