@@ -37,6 +37,11 @@ constexpr int kNoNote = -1;
 // The voice is mixed in pieces of this size, into buffers made once.
 constexpr std::size_t kVoiceChunk = 1024;
 
+// The module's vibrato, NRPN 70/04 its rate and 70/03 its type.
+constexpr int kVibratoParameters = 0x70;
+constexpr int kVibratoRate = 0x04;
+constexpr int kVibratoType = 0x03;
+
 constexpr std::uint8_t kAny = 0xFF;  // a device number: any matches
 constexpr int kDeviceNumber = 0x10;
 
@@ -134,6 +139,7 @@ void ModuleSynth::takeUpVoice()
     fluid_synth_all_notes_off(m_fluid->synth, kVoiceChannel);
     m_singing = voice;
     m_singing->selectSyllable(m_syllable);
+    m_singing->setControls(m_vocalControls);
 }
 
 void ModuleSynth::renderSpan(float* left, float* right, std::size_t frames)
@@ -177,12 +183,16 @@ void ModuleSynth::applyChannel(std::span<const std::uint8_t> bytes)
     const int status = statusKind(bytes[0]), channel = bytes[0] & kChannelMask;
     const int data1 = bytes.size() > 1 ? bytes[1] & kDataMax : 0;
     const int data2 = bytes.size() > 2 ? bytes[2] & kDataMax : 0;
-    if (channel == kVoiceChannel && m_singing) {
-        applyVoice(status, data1, data2);
-        return;
+    std::optional<ParameterSelection::Entry> entry;
+    if (status == kControlChange)
+        entry = m_parameters[static_cast<std::size_t>(channel)].follow(data1, data2);
+    if (channel == kVoiceChannel) {
+        keepVoiceControls(status, data1, data2, entry);  // also for the voice, should it come
+        if (m_singing) {
+            applyVoice(status, data1, data2);
+            return;
+        }
     }
-    if (channel == kVoiceChannel && status == kControlChange)
-        keepVoiceControllers(data1, data2);  // for the voice, should it come
     fluid_synth_t* synth = m_fluid->synth;
     switch (status) {
     case kNoteOff:
@@ -216,14 +226,28 @@ void ModuleSynth::applyChannel(std::span<const std::uint8_t> bytes)
     }
 }
 
-void ModuleSynth::keepVoiceControllers(int number, int value)
+void ModuleSynth::keepVoiceControls(int status, int data1, int data2, std::optional<ParameterSelection::Entry> entry)
 {
-    if (number == kVolumeController)
-        m_volume = value;
-    else if (number == kExpressionController)
-        m_expression = value;
-    else if (number == kResetAllControllers)
+    const VocalControls before = m_vocalControls;
+    if (status == kPitchBend)
+        m_vocalControls.pitchBend = data1 | (data2 << 7);
+    else if (status != kControlChange)
+        return;
+    else if (data1 == kVolumeController)
+        m_volume = data2;
+    else if (data1 == kExpressionController)
+        m_expression = data2;
+    else if (data1 == kModulationController)
+        m_vocalControls.modulation = data2;
+    else if (data1 == kResetAllControllers) {
         m_expression = 127;
+        m_vocalControls = {};
+    } else if (entry && entry->msb == kVibratoParameters && entry->lsb == kVibratoRate)
+        m_vocalControls.vibratoRate = entry->value;
+    else if (entry && entry->msb == kVibratoParameters && entry->lsb == kVibratoType)
+        m_vocalControls.vibratoType = entry->value;
+    if (m_singing && m_vocalControls != before)
+        m_singing->setControls(m_vocalControls);
 }
 
 void ModuleSynth::applyVoice(int status, int data1, int data2)
@@ -234,13 +258,9 @@ void ModuleSynth::applyVoice(int status, int data1, int data2)
     } else if ((status == kNoteOff || status == kNoteOn) && data1 == m_voiceNote) {
         m_singing->noteOff(data1);  // the end of a note sung before leaves the one now sung
         m_voiceNote = kNoNote;
-    }
-    else if (status == kControlChange) {
-        keepVoiceControllers(data1, data2);
-        if (data1 == kAllSoundOff || data1 >= kAllNotesOff) {
-            m_singing->release();  // the channel mode messages from 123 up all end the notes
-            m_voiceNote = kNoNote;
-        }
+    } else if (status == kControlChange && (data1 == kAllSoundOff || data1 >= kAllNotesOff)) {
+        m_singing->release();  // the channel mode messages from 123 up all end the notes
+        m_voiceNote = kNoNote;
     }
 }
 
@@ -270,8 +290,13 @@ void ModuleSynth::resetVoice()
 {
     m_volume = 100;
     m_expression = 127;
-    if (m_singing)
+    m_vocalControls = {};
+    for (ParameterSelection& selection : m_parameters)
+        selection.reset();
+    if (m_singing) {
+        m_singing->setControls(m_vocalControls);
         m_singing->release();
+    }
     m_voiceNote = kNoNote;
     // A reset gives every channel program 0; channel 1's stand-in stays.
     fluid_synth_program_change(m_fluid->synth, kVoiceChannel, kFallbackProgram);

@@ -2,12 +2,16 @@
 
 #include "devices/audio_output.h"
 #include "devices/timed_midi_queue.h"
+#include "midi/parameter_selection.h"
+#include "voice/vocal_modulation.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace pomelux {
@@ -52,7 +56,7 @@ private:
     void apply(std::span<const std::uint8_t> bytes);
     void applyChannel(std::span<const std::uint8_t> bytes);
     void applyVoice(int status, int data1, int data2);
-    void keepVoiceControllers(int number, int value);
+    void keepVoiceControls(int status, int data1, int data2, std::optional<ParameterSelection::Entry> entry);
     void applySysEx(std::span<const std::uint8_t> bytes);
     void resetVoice();
     void takeUpVoice();
@@ -68,6 +72,8 @@ private:
     int m_voiceNote = -1;  // the note the voice sings, if any
     int m_volume = 100;
     int m_expression = 127;
+    VocalControls m_vocalControls;  // channel 1's, handed to the voice whenever they change
+    std::array<ParameterSelection, 16> m_parameters;  // each channel's
     std::unique_ptr<float[]> m_voiceLeft, m_voiceRight;
 };
 

@@ -84,6 +84,14 @@ void GrainPlayer::start(const SungSyllable& syllable, double period, double rati
     m_grainCount = 0;
 }
 
+void GrainPlayer::setTargetPeriod(double targetPeriod)
+{
+    if (!m_syllable || targetPeriod == m_targetPeriod)
+        return;
+    m_targetPeriod = targetPeriod;
+    m_voicedGain = levelingGain(*m_syllable, m_period, targetPeriod * m_ratio);
+}
+
 void GrainPlayer::stop()
 {
     m_syllable = nullptr;

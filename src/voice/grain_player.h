@@ -21,6 +21,8 @@ public:
     /// `targetPeriod` output samples; `ratio` is the recording's sample rate over the output's.
     void start(const SungSyllable& syllable, double period, double ratio, double targetPeriod);
     void stop();
+    /// Sings on at `targetPeriod` output samples from the next grain on, at the level `start` gives that pitch.
+    void setTargetPeriod(double targetPeriod);
     bool sounding() const { return m_syllable != nullptr; }
     /// Adds the next `frames` output samples into `out`.
     void render(float* out, std::size_t frames);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "voice/syllable_bank.h"
+#include "voice/vocal_modulation.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,8 @@ namespace pomelux {
 /// never allocates, locks or blocks.
 class SingingVoice {
 public:
-    SingingVoice(std::shared_ptr<const SyllableBank> bank, double sampleRate);
+    /// Each note's own wander of pitch and level follows from `seed` and the count of notes before it.
+    SingingVoice(std::shared_ptr<const SyllableBank> bank, double sampleRate, std::uint32_t seed = 0);
     ~SingingVoice();
     SingingVoice(const SingingVoice&) = delete;
     SingingVoice& operator=(const SingingVoice&) = delete;
@@ -26,6 +28,8 @@ public:
     void noteOff(int note);
     /// All Notes Off, All Sound Off: ends whatever sounds with the same short release.
     void release();
+    /// The vibrato and the pitch bend from here on, also for the note sounding.
+    void setControls(const VocalControls& controls);
     /// Adds the next `frames` frames of the voice to both channels.
     void mix(float* left, float* right, std::size_t frames);
 

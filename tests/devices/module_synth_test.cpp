@@ -8,6 +8,7 @@
 #include "support/hang_guard.h"
 #include "support/offline_module.h"
 #include "support/pitch_estimate.h"
+#include "support/pitch_track.h"
 #include "voice/syllable_bank.h"
 #include "voice/voice_model.h"
 
@@ -94,10 +95,32 @@ std::vector<double> sungShape(std::uint8_t code)
     return harmonicShape(module.between(200, 400), noteFrequency(kC4), kRate);
 }
 
+Bytes bend(int channel, int value)
+{
+    return {static_cast<std::uint8_t>(0xE0 + channel - 1), static_cast<std::uint8_t>(value & 0x7F),
+            static_cast<std::uint8_t>(value >> 7)};
+}
+
+// The module's vibrato parameters, set by NRPN 70/lsb and data entry as the sound controls send them.
+constexpr int kVibratoType = 0x03, kVibratoRate = 0x04;
+
+std::vector<Bytes> nrpn(int channel, int lsb, int value)
+{
+    return {control(channel, 0x63, 0x70), control(channel, 0x62, lsb), control(channel, 0x06, value)};
+}
+
+void sendAll(OfflineModule& module, const std::vector<Bytes>& messages, double ms)
+{
+    for (const Bytes& message : messages)
+        module.send(message, ms);
+}
+
+// Straight, without the vibrato, so that every window of a held note holds its pitch.
 TEST(ModuleSynth, EverySyllableIsSungAtThePitchOfItsNote)
 {
     NEEDS_VOICE();
     OfflineModule module(voiceBank());
+    sendAll(module, nrpn(1, kVibratoType, 0), 0);
     std::ostringstream faults;
     double at = 0;
     for (const KanaKey& key : KanaTable) {
@@ -315,6 +338,118 @@ TEST(ModuleSynth, AVoiceGivenLaterTakesOverChannelOneWithTheLastLyric)
     const auto shape = harmonicShape(module.between(1000, 1200), noteFrequency(kC4), kRate);
     EXPECT_LT(shapeDistance(shape, sungShape(0x01)), 0.05);
     EXPECT_GT(shapeDistance(shape, sungShape(0x00)), 0.15);
+}
+
+// A held C4 of あ after `before`, its vibrato measured once every type has set in.
+Vibrato heldVibrato(const std::vector<Bytes>& before, double fromMs = 1600, double toMs = 3000)
+{
+    OfflineModule module(voiceBank());
+    sendAll(module, before, 0);
+    module.send(lyric(0x00), 0);
+    module.send(noteOn(1, kC4), 1);
+    return measureVibrato(pitchTrack(module.between(fromMs, toMs), kRate, noteFrequency(kC4)));
+}
+
+std::vector<Bytes> joinedMessages(std::initializer_list<std::vector<Bytes>> parts)
+{
+    std::vector<Bytes> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST(ModuleSynth, ChannelOnesVibratoBarRateAndTypeSetTheVoicesVibrato)
+{
+    NEEDS_VOICE();
+    const struct {
+        const char* name;
+        std::vector<Bytes> before;
+        double depth, rate;  // cents, Hz; no vibrato at a rate of 0
+    } cases[] = {
+        {"nothing", {}, 30, 5.5},
+        {"bar 64", {control(1, 1, 64)}, 65.3, 5.5},
+        {"bar 127", {control(1, 1, 127)}, 100, 5.5},
+        {"rate 1", nrpn(1, kVibratoRate, 1), 30, 2.77},
+        {"rate 127", nrpn(1, kVibratoRate, 127), 30, 11},
+        {"type 0", nrpn(1, kVibratoType, 0), 0, 0},
+        {"type 1", nrpn(1, kVibratoType, 1), 30, 4.4},
+        {"bar and rate", joinedMessages({{control(1, 1, 127)}, nrpn(1, kVibratoRate, 1)}), 100, 2.77},
+        {"channel 2's bar", {control(2, 1, 127)}, 30, 5.5},
+        {"channel 2's rate", nrpn(2, kVibratoRate, 1), 30, 5.5},
+        {"an RPN chosen since", joinedMessages({nrpn(1, kVibratoRate, 1), {control(1, 101, 0), control(1, 100, 0), control(1, 6, 127)}}),
+         30, 2.77},
+    };
+    for (const auto& c : cases) {
+        const Vibrato vibrato = heldVibrato(c.before);
+        EXPECT_NEAR(vibrato.depthCents, c.depth, 0.1 * c.depth + 3) << c.name;
+        EXPECT_NEAR(vibrato.rateHz, c.rate, 0.05 * c.rate) << c.name;
+        EXPECT_NEAR(vibrato.meanCents, 0, 4) << c.name;
+    }
+}
+
+// Reset All Controllers and every reset bring back the natural vibrato and the centred bend.
+TEST(ModuleSynth, ResetsBringBackTheNaturalVibratoAndCentreTheBend)
+{
+    NEEDS_VOICE();
+    const auto moved = joinedMessages({{control(1, 1, 127), bend(1, 16383)}, nrpn(1, kVibratoRate, 127), nrpn(1, kVibratoType, 0)});
+    const Vibrato away = heldVibrato(moved);
+    ASSERT_GT(away.meanCents, 150);
+    ASSERT_GT(away.rateHz, 9);
+    const Bytes resets[] = {
+        control(1, 121, 0),
+        {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},                                // GM ON
+        {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},              // XG ON
+        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},  // GS reset
+        {0xFF},                                                              // System Reset
+    };
+    for (const Bytes& reset : resets) {
+        auto messages = moved;
+        messages.push_back(reset);
+        const Vibrato vibrato = heldVibrato(messages);
+        EXPECT_NEAR(vibrato.depthCents, 30, 6) << int(reset[0]) << " " << int(reset[1 % reset.size()]);
+        EXPECT_NEAR(vibrato.rateHz, 5.5, 0.3) << int(reset[0]) << " " << int(reset[1 % reset.size()]);
+        EXPECT_NEAR(vibrato.meanCents, 0, 4) << int(reset[0]) << " " << int(reset[1 % reset.size()]);
+    }
+}
+
+// The bend moves the note it finds sounding, and the one after; channel 2's leaves the voice be.
+TEST(ModuleSynth, PitchBendOnChannelOneBendsTheSungNoteWhileItIsHeld)
+{
+    NEEDS_VOICE();
+    const struct {
+        Bytes bend;
+        double cents;
+    } cases[] = {{bend(1, 16383), 200}, {bend(1, 0), -200}, {bend(1, 8192), 0}, {bend(1, 12288), 100}, {bend(2, 0), 0}};
+    for (const auto& c : cases) {
+        OfflineModule module(voiceBank());
+        sendAll(module, nrpn(1, kVibratoType, 0), 0);
+        module.send(lyric(0x00), 0);
+        module.send(noteOn(1, kC4), 1);
+        module.send(c.bend, 600);
+        module.send(noteOff(1, kC4), 1200);
+        module.send(noteOn(1, kC4), 1300);
+        auto meanCents = [&module](double from, double to) {
+            return measureVibrato(pitchTrack(module.between(from, to), kRate, noteFrequency(kC4))).meanCents;
+        };
+        EXPECT_NEAR(meanCents(300, 600), 0, 4) << c.cents;
+        EXPECT_NEAR(meanCents(650, 1150), c.cents, 4) << c.cents << " while held";
+        EXPECT_NEAR(meanCents(1600, 2000), c.cents, 4) << c.cents << " on the next note";
+    }
+}
+
+// Sent while the bank was still rendering, the controls are the voice's once it takes over.
+TEST(ModuleSynth, AVoiceGivenLaterTakesUpTheVibratoControlsSentBefore)
+{
+    NEEDS_VOICE();
+    OfflineModule module;
+    sendAll(module, joinedMessages({{control(1, 1, 127)}, nrpn(1, kVibratoRate, 1)}), 0);
+    module.renderUntil(100);
+    module.synth.giveVoice(voiceBank());
+    module.send(lyric(0x00), 100);
+    module.send(noteOn(1, kC4), 101);
+    const Vibrato vibrato = measureVibrato(pitchTrack(module.between(1700, 3100), kRate, noteFrequency(kC4)));
+    EXPECT_NEAR(vibrato.depthCents, 100, 13);
+    EXPECT_NEAR(vibrato.rateHz, 2.77, 0.15);
 }
 
 TEST(VoiceBankLoader, HandsOverTheBankAtTheModelsRateAtOnceAndAtAnotherOnceResampled)

@@ -155,11 +155,14 @@ protected:
     HangGuard guard{"the built-in module on JACK", 60s};
 };
 
+// Straight, with the vibrato's type 0 (NRPN 70/03), so that the held note keeps its pitch.
 TEST_F(BuiltinModuleOnJack, SingsKaAtC4Within10MsOfItsNoteAndAtItsPitch)
 {
     openModule();
     if (names.front() != BuiltinModule::kName)
         GTEST_SKIP() << "no voice model (scripts/fetch-voice.sh fetches it)";
+    for (const auto packed : {packShort(0xB0, 0x63, 0x70), packShort(0xB0, 0x62, 0x03), packShort(0xB0, 0x06, 0)})
+        send(packed);
     ASSERT_TRUE(hearUntil(sendLyric(0x05) + 100ms));  // か
     const auto sent = send(packShort(0x90, kC4, 100));
     ASSERT_TRUE(hearUntil(sent + 700ms));

@@ -37,6 +37,16 @@ inline double peak(std::span<const float> samples)
     return most;
 }
 
+/// The largest step from one sample to the next: a click is a step far larger than the voice's
+/// own waveform takes.
+inline double largestStep(std::span<const float> samples)
+{
+    double most = 0;
+    for (std::size_t k = 1; k < samples.size(); ++k)
+        most = std::max(most, double(std::abs(samples[k] - samples[k - 1])));
+    return most;
+}
+
 /// The magnitudes of the first `count` harmonics of `f0`, by a Hann-windowed DFT at each one.
 inline std::vector<double> harmonicMagnitudes(std::span<const float> samples, double f0, double sampleRate, int count)
 {
@@ -53,6 +63,39 @@ inline std::vector<double> harmonicMagnitudes(std::span<const float> samples, do
         magnitudes.push_back(std::hypot(re, im));
     }
     return magnitudes;
+}
+
+/// The power-weighted mean frequency of `samples`' Hann-windowed spectrum up to `highestHz`:
+/// where the spectrum's weight lies, which a vowel moves as its harmonics pass its formants.
+inline double spectralCentre(std::span<const float> samples, double sampleRate, double highestHz = 5000)
+{
+    const auto n = static_cast<double>(samples.size());
+    std::vector<double> windowed(samples.size());
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        windowed[k] = (0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(k) / n)) * samples[k];
+    double weighted = 0, total = 0;
+    for (std::size_t bin = 1; double(bin) * sampleRate / n <= highestHz; ++bin) {
+        // The bin's phasor turned on sample by sample, renormalised now and then.
+        const double w = 2 * std::numbers::pi * double(bin) / n;
+        const double stepRe = std::cos(w), stepIm = -std::sin(w);
+        double re = 0, im = 0, turnRe = 1, turnIm = 0;
+        for (std::size_t k = 0; k < windowed.size(); ++k) {
+            re += windowed[k] * turnRe;
+            im += windowed[k] * turnIm;
+            const double nextRe = turnRe * stepRe - turnIm * stepIm;
+            turnIm = turnRe * stepIm + turnIm * stepRe;
+            turnRe = nextRe;
+            if (k % 256 == 255) {
+                const double length = std::hypot(turnRe, turnIm);
+                turnRe /= length;
+                turnIm /= length;
+            }
+        }
+        const double power = re * re + im * im;
+        weighted += power * double(bin) * sampleRate / n;
+        total += power;
+    }
+    return total > 0 ? weighted / total : 0;
 }
 
 /// The magnitudes of the first `count` harmonics of `f0` scaled to a unit vector: the shape of

@@ -28,6 +28,8 @@ TEST(SingingVoiceOnTheAudioThread, NoMemberAllocates)
                 voice.selectSyllable(static_cast<std::uint8_t>(k / 40 * 11));
                 voice.noteOn(48 + k / 40 * 3, 100);
             }
+            if (k % 40 == 20)
+                voice.setControls({k % 128, 1 + k % 127, k / 40 % 4, k * 41 % 16384});
             if (k % 40 == 30)
                 voice.noteOff(48 + k / 40 * 3);
             if (k == 395)

@@ -1,6 +1,7 @@
 #include "score/kana_table.h"
 #include "support/audio_measures.h"
 #include "support/pitch_estimate.h"
+#include "support/voice_bank_test.h"
 #include "voice/singing_voice.h"
 #include "voice/syllable_bank.h"
 #include "voice/voice_model.h"
@@ -21,6 +22,7 @@ namespace {
 
 using test::centsBetween;
 using test::estimatePitch;
+using test::largestStep;
 using test::noteFrequency;
 using test::peak;
 using test::rms;
@@ -50,16 +52,6 @@ std::span<const float> window(const std::vector<float>& samples, double from, do
                                                     static_cast<std::size_t>(seconds * sampleRate));
 }
 
-/// The largest step from one sample to the next: a click is a step far larger than the voice's
-/// own waveform takes.
-double largestStep(std::span<const float> samples)
-{
-    double most = 0;
-    for (std::size_t k = 1; k < samples.size(); ++k)
-        most = std::max(most, double(std::abs(samples[k] - samples[k - 1])));
-    return most;
-}
-
 /// The level in dB of the first `count` harmonics of `f0`: the spectral envelope the vowel's
 /// formants shape.
 std::vector<double> harmonicLevels(std::span<const float> samples, double f0, int count, double sampleRate = 48000)
@@ -70,31 +62,19 @@ std::vector<double> harmonicLevels(std::span<const float> samples, double f0, in
     return levels;
 }
 
-class SingingVoiceTest : public testing::Test {
+class SingingVoiceTest : public test::VoiceBankTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        const auto model = findVoiceModel();
-        ASSERT_TRUE(model.has_value()) << "no voice model: run scripts/fetch-voice.sh";
-        s_bank = renderSyllableBank(*model);
-    }
-    static void TearDownTestSuite() { s_bank.reset(); }
-
-    void SetUp() override { ASSERT_NE(s_bank, nullptr); }
-
-    /// `kana` sung at `note` for `seconds` by a new voice.
-    static std::vector<float> sung(std::uint8_t code, int note, double seconds, double sampleRate = 48000, int velocity = 100)
+    /// `kana` sung at `note` for `seconds` by a new voice, with the vibrato of `controls`.
+    static std::vector<float> sung(std::uint8_t code, int note, double seconds, double sampleRate = 48000, int velocity = 100,
+                                   const VocalControls& controls = {})
     {
         SingingVoice voice(s_bank, sampleRate);
+        voice.setControls(controls);
         voice.selectSyllable(code);
         voice.noteOn(note, velocity);
         return sing(voice, seconds, sampleRate);
     }
-
-    static std::shared_ptr<const SyllableBank> s_bank;
 };
-
-std::shared_ptr<const SyllableBank> SingingVoiceTest::s_bank;
 
 TEST_F(SingingVoiceTest, TheBankFitsItsMemory)
 {
@@ -173,10 +153,13 @@ TEST_F(SingingVoiceTest, SyllablesDifferInTheirSpectrum)
     }
 }
 
-TEST_F(SingingVoiceTest, AHeldNoteKeepsSoundingAtItsPitchWithoutClicks)
+// Straight, without a vibrato, so that every window holds the note's pitch itself.
+TEST_F(SingingVoiceTest, AHeldStraightNoteKeepsSoundingAtItsPitchWithoutClicks)
 {
+    VocalControls straight;
+    straight.vibratoType = 0;
     for (const int note : {C3, C4, C5}) {
-        const auto samples = sung(kSa, note, 3.0);
+        const auto samples = sung(kSa, note, 3.0, 48000, 100, straight);
         const double level = rms(window(samples, 0.3, 0.1));
         const double step = largestStep(window(samples, 0.3, 0.1));
         for (double from = 0.3; from < 2.9; from += 0.2) {
@@ -227,8 +210,16 @@ TEST_F(SingingVoiceTest, ANewNoteCutsTheSoundingOneShortAndSingsTheNewSyllable)
     std::vector<float> change(first.end() - 480, first.end());
     change.insert(change.end(), second.begin(), second.begin() + 480);
     EXPECT_LT(largestStep(change), 1.5 * largestStep(window(first, 0.3, 0.1)));
-    // The new note alone, as a voice that only ever sang it would.
-    const auto alone = sung(kSa, E4, 0.6);
+    // The new note alone, as a voice that sang one note before and ended it would: each note
+    // of a voice wanders in its own way.
+    SingingVoice other(s_bank, 48000);
+    other.selectSyllable(kKa);
+    other.noteOn(C4, 100);
+    other.noteOff(C4);
+    sing(other, 0.1);
+    other.selectSyllable(kSa);
+    other.noteOn(E4, 100);
+    const auto alone = sing(other, 0.6);
     const auto pitch = estimatePitch(window(second, 0.4, 0.05), 48000);
     ASSERT_TRUE(pitch.has_value());
     EXPECT_NEAR(centsBetween(*pitch, noteFrequency(E4)), 0, 10);
