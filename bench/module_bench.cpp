@@ -76,7 +76,7 @@ std::vector<std::uint8_t> shortMessage(int status, int data1, int data2 = 0)
 
 /// The synth on a clock of the bench's own: buffer k ends at (k + 1) × 256 frames.
 struct Offline {
-    ModuleSynth synth{kRate, BuiltinModule::kSoundFont};
+    ModuleSynth synth{kRate, BuiltinModule::kSoundFont, test::kTestVoiceSendPlugin};
     AudioFeed feed;
     std::size_t buffers = 0;
     Clock::time_point origin{};

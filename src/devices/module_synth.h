@@ -2,12 +2,14 @@
 
 #include "devices/audio_output.h"
 #include "devices/timed_midi_queue.h"
+#include "devices/voice_send.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace pomelux {
@@ -16,7 +18,8 @@ class SingingVoice;
 class SyllableBank;
 
 /// The built-in module's sound: FluidSynth's General MIDI instruments and drums with the singing
-/// voice on channel 1, played by timed MIDI messages. One thread posts the messages; the audio
+/// voice on channel 1, all through FluidSynth's reverb and chorus, played by timed MIDI
+/// messages. One thread posts the messages; the audio
 /// thread renders, and applies each message at the sample where it arrived, without blocking,
 /// allocating or locking.
 class ModuleSynth : public AudioSource {
@@ -26,8 +29,10 @@ public:
     static constexpr int kFallbackProgram = 53;
 
     /// FluidSynth at `sampleRate` with the SoundFont at `soundFont` (silent, and said so on
-    /// stderr, when it cannot be read).
-    ModuleSynth(double sampleRate, const std::filesystem::path& soundFont);
+    /// stderr, when it cannot be read). The voice reaches the effects through the plugin at
+    /// `voiceSendPlugin`; without it the voice is dry.
+    ModuleSynth(double sampleRate, const std::filesystem::path& soundFont,
+                const std::optional<std::filesystem::path>& voiceSendPlugin = findVoiceSendPlugin());
     ~ModuleSynth() override;
     ModuleSynth(const ModuleSynth&) = delete;
     ModuleSynth& operator=(const ModuleSynth&) = delete;
@@ -44,11 +49,15 @@ public:
     void render(float* left, float* right, std::size_t frames, Clock::time_point end) override;
 
     double sampleRate() const { return m_sampleRate; }
+    /// Whether the voice sings through the reverb and chorus.
+    bool voiceHasEffects() const { return m_send != nullptr; }
 
 private:
     struct Fluid;
 
     void renderSpan(float* left, float* right, std::size_t frames);
+    void renderChunk(float* left, float* right, std::size_t frames);
+    void renderVoice(std::size_t frames);
     void apply(std::span<const std::uint8_t> bytes);
     void applyChannel(std::span<const std::uint8_t> bytes);
     void applyVoice(int status, int data1, int data2);
@@ -58,6 +67,7 @@ private:
     void takeUpVoice();
 
     double m_sampleRate;
+    std::unique_ptr<VoiceSend> m_send;  // outlives the synth that runs its plugin
     std::unique_ptr<Fluid> m_fluid;
     TimedMidiQueue m_queue;
     std::unique_ptr<SingingVoice> m_ownedVoice;  // written before m_voice is published
@@ -68,7 +78,9 @@ private:
     int m_voiceNote = -1;  // the note the voice sings, if any
     int m_volume = 100;
     int m_expression = 127;
-    std::unique_ptr<float[]> m_voiceLeft, m_voiceRight;
+    int m_reverb = 0;  // channel 1's CC91 and CC93, FluidSynth's defaults
+    int m_chorus = 0;
+    std::unique_ptr<float[]> m_voiceLeft, m_voiceRight, m_mixLeft, m_mixRight;
 };
 
 }  // namespace pomelux
