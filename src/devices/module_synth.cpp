@@ -44,6 +44,8 @@ static_assert(kChunk + VoiceSendRing::kLatency * 2 <= VoiceSendRing::kFrames);
 // reverb and the chorus; it sends a voice before its centre pan takes 3 dB off each side.
 constexpr float kFullSend = 0.2F * std::numbers::sqrt2_v<float>;
 
+constexpr auto kFlatEq = static_cast<std::uint8_t>(OutputEqualizer::Type::Flat);
+
 constexpr std::uint8_t kAny = 0xFF;  // a device number: any matches
 constexpr int kDeviceNumber = 0x10;
 
@@ -53,6 +55,8 @@ constexpr std::array<std::uint8_t, 4> kGmOn{0x7E, kAny, 0x09, 0x01};
 constexpr std::array<std::uint8_t, 4> kGm2On{0x7E, kAny, 0x09, 0x03};
 constexpr std::array<std::uint8_t, 7> kXgOn{0x43, kAny, 0x4C, 0x00, 0x00, 0x7E, 0x00};
 constexpr std::array<std::uint8_t, 9> kGsReset{0x41, kAny, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41};
+// The XG parameter change of the master EQ type; its last byte is the type.
+constexpr std::array<std::uint8_t, 7> kXgEqType{0x43, kAny, 0x4C, 0x02, 0x40, 0x00, kAny};
 
 bool matches(std::span<const std::uint8_t> payload, std::span<const std::uint8_t> pattern)
 {
@@ -85,6 +89,7 @@ ModuleSynth::ModuleSynth(double sampleRate, const std::filesystem::path& soundFo
     : m_sampleRate(sampleRate),
       m_send(VoiceSend::open(voiceSendPlugin)),
       m_fluid(std::make_unique<Fluid>()),
+      m_equalizer(sampleRate),
       m_voiceLeft(std::make_unique<float[]>(kChunk)),
       m_voiceRight(std::make_unique<float[]>(kChunk)),
       m_mixLeft(std::make_unique<float[]>(kChunk)),
@@ -160,7 +165,7 @@ void ModuleSynth::renderSpan(float* left, float* right, std::size_t frames)
 }
 
 // The voice is made first, so that its sends are there for every block FluidSynth renders; the
-// voice itself is added at its own sample.
+// voice itself is added at its own sample, the EQ type then made over the whole of it.
 void ModuleSynth::renderChunk(float* left, float* right, std::size_t frames)
 {
     renderVoice(frames);
@@ -177,6 +182,7 @@ void ModuleSynth::renderChunk(float* left, float* right, std::size_t frames)
         mixLeft[k] += m_voiceLeft[k];
         mixRight[k] += m_voiceRight[k];
     }
+    m_equalizer.process(mixLeft, mixRight, frames);
     for (std::size_t k = 0; k < frames; ++k) {
         left[k] += mixLeft[k];
         right[k] += mixRight[k];
@@ -207,6 +213,7 @@ void ModuleSynth::apply(std::span<const std::uint8_t> bytes)
     else if (bytes[0] == kSystemReset) {
         fluid_synth_system_reset(m_fluid->synth);
         resetVoice();
+        m_equalizer.select(kFlatEq);
     } else if (isChannelStatus(bytes[0]))
         applyChannel(bytes);
 }
@@ -298,6 +305,10 @@ void ModuleSynth::applySysEx(std::span<const std::uint8_t> bytes)
     if (bytes.size() < 3 || bytes.back() != kSysExEnd)
         return;
     const auto payload = bytes.subspan(1, bytes.size() - 2);
+    if (matches(payload, kXgEqType)) {
+        m_equalizer.select(payload.back());
+        return;
+    }
     int handled = 0;
     fluid_synth_sysex(m_fluid->synth, reinterpret_cast<const char*>(payload.data()), static_cast<int>(payload.size()),
                       nullptr, nullptr, &handled, 0);
@@ -307,6 +318,7 @@ void ModuleSynth::applySysEx(std::span<const std::uint8_t> bytes)
     if (!handled)
         fluid_synth_system_reset(m_fluid->synth);
     resetVoice();
+    m_equalizer.select(kFlatEq);
 }
 
 void ModuleSynth::resetVoice()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/audio_output.h"
+#include "devices/output_equalizer.h"
 #include "devices/timed_midi_queue.h"
 #include "devices/voice_send.h"
 
@@ -18,8 +19,8 @@ class SingingVoice;
 class SyllableBank;
 
 /// The built-in module's sound: FluidSynth's General MIDI instruments and drums with the singing
-/// voice on channel 1, all through FluidSynth's reverb and chorus, played by timed MIDI
-/// messages. One thread posts the messages; the audio
+/// voice on channel 1, all through FluidSynth's reverb and chorus and the XG EQ type, played by
+/// timed MIDI messages. One thread posts the messages; the audio
 /// thread renders, and applies each message at the sample where it arrived, without blocking,
 /// allocating or locking.
 class ModuleSynth : public AudioSource {
@@ -80,6 +81,7 @@ private:
     int m_expression = 127;
     int m_reverb = 0;  // channel 1's CC91 and CC93, FluidSynth's defaults
     int m_chorus = 0;
+    OutputEqualizer m_equalizer;
     std::unique_ptr<float[]> m_voiceLeft, m_voiceRight, m_mixLeft, m_mixRight;
 };
 

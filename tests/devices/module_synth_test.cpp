@@ -395,6 +395,87 @@ TEST(ModuleSynth, WithoutItsPluginTheVoiceSingsDry)
     EXPECT_TRUE(ModuleSynth(kRate, kTestSoundFont, kTestVoiceSendPlugin).voiceHasEffects());
 }
 
+Bytes eqType(std::uint8_t type) { return {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x40, 0x00, type, 0xF7}; }
+
+// A sawtooth chord over four octaves with some reverb: sound in every band the EQ types shape.
+std::vector<float> chordThrough(const std::vector<Bytes>& before, bool sung = false)
+{
+    OfflineModule module(sung ? voiceBank() : nullptr);
+    for (const Bytes& message : before)
+        module.send(message, 0);
+    if (sung) {
+        module.send(lyric(0x00), 0);
+        module.send(noteOn(1, kC4), 100);
+    } else {
+        module.send(program(2, 81), 0);
+        module.send(control(2, 91, 60), 0);
+        for (int note : {36, 48, 55, 64, 72})
+            module.send(noteOn(2, note), 100);
+    }
+    const auto held = module.between(300, 600);
+    return std::vector<float>(held.begin(), held.end());
+}
+
+struct EqBands {
+    double low, lowMid, presence, treble;  // dB against flat
+};
+
+EqBands bandsAgainstFlat(const std::vector<float>& flat, const std::vector<float>& shaped)
+{
+    auto db = [&](double from, double to) {
+        return 10 * std::log10(bandEnergy(shaped, kRate, from, to) / bandEnergy(flat, kRate, from, to));
+    };
+    return {db(55, 75), db(400, 620), db(2000, 3100), db(9000, 11000)};
+}
+
+// The EQ types of docs/architecture.md over the whole output, the voice as the instruments; each
+// band within a couple of dB of the curve there.
+TEST(ModuleSynth, EachEqTypeShapesTheWholeOutput)
+{
+    const std::vector<float> flat = chordThrough({});
+    const struct {
+        std::uint8_t type;
+        EqBands want;
+    } cases[] = {
+        {0x00, {0, 0, 0, 0}},
+        {0x01, {3, 2, -1, -3}},   // jazz
+        {0x02, {-1, 0, 4, 2}},    // pops
+        {0x03, {5, -4, 1, 4}},    // rock
+        {0x04, {2, 0, -1, 3}},    // classic
+    };
+    // The bands of the chord sit on the curves' slopes as much as on their tops.
+    constexpr double kRoughly = 1.5;
+    for (const auto& c : cases) {
+        const EqBands got = bandsAgainstFlat(flat, chordThrough({eqType(c.type)}));
+        EXPECT_NEAR(got.low, c.want.low, kRoughly) << "type " << int(c.type);
+        EXPECT_NEAR(got.lowMid, c.want.lowMid, kRoughly) << "type " << int(c.type);
+        EXPECT_NEAR(got.presence, c.want.presence, kRoughly) << "type " << int(c.type);
+        EXPECT_NEAR(got.treble, c.want.treble, kRoughly) << "type " << int(c.type);
+    }
+    NEEDS_VOICE();
+    // The voice at C4 has nothing in the lowest band.
+    const EqBands sung = bandsAgainstFlat(chordThrough({}, true), chordThrough({eqType(0x03)}, true));
+    EXPECT_NEAR(sung.lowMid, -4, kRoughly) << "the voice through rock";
+    EXPECT_NEAR(sung.presence, 1, kRoughly) << "the voice through rock";
+    EXPECT_NEAR(sung.treble, 4, kRoughly) << "the voice through rock";
+}
+
+// Every reset takes the module back to flat: what follows sounds as if no type had been chosen.
+TEST(ModuleSynth, EveryResetBringsTheEqBackToFlat)
+{
+    const std::vector<float> flat = chordThrough({});
+    const Bytes resets[] = {
+        {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},                                // GM ON
+        {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},              // XG ON
+        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},  // GS reset
+        {0xFF},                                                              // System Reset
+    };
+    for (const Bytes& reset : resets)
+        EXPECT_EQ(chordThrough({eqType(0x03), reset}), flat) << "after " << int(reset[1 % reset.size()]);
+    EXPECT_NE(chordThrough({eqType(0x03), {0xF0, 0x7E, 0x7F, 0x09, 0x02, 0xF7}}), flat) << "GM OFF resets nothing";
+    EXPECT_EQ(chordThrough({eqType(0x03), eqType(0x05)}), chordThrough({eqType(0x03)})) << "no such type";
+}
+
 // The bank may finish rendering while the module already plays: channel 1 then moves from
 // FluidSynth to the voice, singing the syllable of the lyric sent before.
 TEST(ModuleSynth, AVoiceGivenLaterTakesOverChannelOneWithTheLastLyric)
