@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -18,9 +19,11 @@ namespace {
 constexpr const char* kEffectName = "voice";
 
 // The voice stays dry without the plugin; the instruments lose nothing, so once is enough.
-void sayDry(const std::string& why)
+void sayDry(std::string why)
 {
     static std::atomic<bool> said{false};
+    while (!why.empty() && std::isspace(static_cast<unsigned char>(why.back())))
+        why.pop_back();  // FluidSynth's own messages end in a new line
     if (!said.exchange(true))
         std::fprintf(stderr, "pomelux: %s; the built-in module's voice sings without reverb and chorus\n",
                      why.c_str());

@@ -250,18 +250,20 @@ TEST(ModuleSynth, AProgramChangeOnChannelTwoPlaysThatInstrumentAtPitch)
             EXPECT_GT(shapeDistance(shapes[a], shapes[b]), 0.15) << programs[a] << " and " << programs[b];
 }
 
+// Every reset the module takes, one to another device number among them.
+const Bytes kResets[] = {
+    {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},                                // GM ON
+    {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},              // XG ON
+    {0xF0, 0x43, 0x13, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},              // XG ON to device 4
+    {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},  // GS reset
+    {0xFF},                                                              // System Reset
+};
+
 TEST(ModuleSynth, EveryResetGivesChannelTwoBackItsPiano)
 {
     const auto piano = instrumentShape({});
     const auto lead = instrumentShape({program(2, 80)});
-    const Bytes resets[] = {
-        {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},                    // GM ON
-        {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},  // XG ON
-        {0xF0, 0x43, 0x13, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},  // XG ON to device 4
-        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},  // GS reset
-        {0xFF},                                                  // System Reset
-    };
-    for (const Bytes& reset : resets) {
+    for (const Bytes& reset : kResets) {
         const auto shape = instrumentShape({program(2, 80), reset});
         EXPECT_LT(shapeDistance(shape, piano), 0.05) << int(reset[1 % reset.size()]);
         EXPECT_GT(shapeDistance(shape, lead), 0.15) << int(reset[1 % reset.size()]);
@@ -348,13 +350,7 @@ TEST(ModuleSynth, ResetsTakeTheVoiceOutOfTheEffectsAndResetAllControllersLeavesI
 {
     NEEDS_VOICE();
     const VoiceRender dry = singWith({});
-    const Bytes resets[] = {
-        {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},                                // GM ON
-        {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},              // XG ON
-        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},  // GS reset
-        {0xFF},                                                              // System Reset
-    };
-    for (const Bytes& reset : resets)
+    for (const Bytes& reset : kResets)
         EXPECT_EQ(singWith({control(1, 91, 127), control(1, 93, 127), reset}).all, dry.all)
             << "after " << int(reset[1 % reset.size()]);
     const VoiceRender kept = singWith({control(1, 91, 127), control(1, 121, 0)});
@@ -464,13 +460,7 @@ TEST(ModuleSynth, EachEqTypeShapesTheWholeOutput)
 TEST(ModuleSynth, EveryResetBringsTheEqBackToFlat)
 {
     const std::vector<float> flat = chordThrough({});
-    const Bytes resets[] = {
-        {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},                                // GM ON
-        {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},              // XG ON
-        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},  // GS reset
-        {0xFF},                                                              // System Reset
-    };
-    for (const Bytes& reset : resets)
+    for (const Bytes& reset : kResets)
         EXPECT_EQ(chordThrough({eqType(0x03), reset}), flat) << "after " << int(reset[1 % reset.size()]);
     EXPECT_NE(chordThrough({eqType(0x03), {0xF0, 0x7E, 0x7F, 0x09, 0x02, 0xF7}}), flat) << "GM OFF resets nothing";
     EXPECT_EQ(chordThrough({eqType(0x03), eqType(0x05)}), chordThrough({eqType(0x03)})) << "no such type";
