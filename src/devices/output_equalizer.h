@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,7 +60,11 @@ private:
 
         float tick(float sample, Memory& m) const
         {
-            const double x = sample, y = b0 * x + b1 * m.x1 + b2 * m.x2 - a1 * m.y1 - a2 * m.y2;
+            const double x = sample;
+            double y = b0 * x + b1 * m.x1 + b2 * m.x2 - a1 * m.y1 - a2 * m.y2;
+            // A tail decaying in silence would reach the denormals, which the processor does slowly.
+            if (std::abs(y) < 1e-30)
+                y = 0;
             m = {x, m.x1, y, m.y1};
             return static_cast<float>(y);
         }
