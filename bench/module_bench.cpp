@@ -1,7 +1,8 @@
 // The built-in module's cost: rendering the singing voice's bank at start, the bank's memory,
 // and the render of one 256-frame buffer at 48 kHz (the audio callback's work, called directly:
 // the buffers zeroed and filled through the AudioFeed, as the JACK client's process cycle does)
-// while the voice sings over four General MIDI notes on channel 2. Every allocation and free made
+// while the voice sings over four General MIDI notes on channel 2, then again with the voice in
+// the reverb and chorus and the EQ type rock. Every allocation and free made
 // inside the callback is counted by the tests' heap hook (support/allocation_counter.h), the
 // OpenMP runtime's apart from the rest. Beside it, a fixed
 // computation of about the same length timed the same way shows how much the machine alone
@@ -76,7 +77,7 @@ std::vector<std::uint8_t> shortMessage(int status, int data1, int data2 = 0)
 
 /// The synth on a clock of the bench's own: buffer k ends at (k + 1) × 256 frames.
 struct Offline {
-    ModuleSynth synth{kRate, BuiltinModule::kSoundFont};
+    ModuleSynth synth{kRate, BuiltinModule::kSoundFont, test::kTestVoiceSendPlugin};
     AudioFeed feed;
     std::size_t buffers = 0;
     Clock::time_point origin{};
@@ -150,11 +151,17 @@ int renderCost(std::size_t buffers)
     if (auto bank = renderBank())
         module.synth.giveVoice(std::move(bank));
     std::vector<float> left(kFrames), right(kFrames);
-    std::vector<double> times;
+    std::vector<double> times, dressedTimes;
     times.reserve(buffers);
+    dressedTimes.reserve(buffers);
     test::Allocations inside;
     const int chord[] = {60, 64, 67, 72};
-    for (std::size_t k = 0; k < buffers; ++k) {
+    for (std::size_t k = 0; k < 2 * buffers; ++k) {
+        // The second half with the voice in the reverb and chorus and the EQ type rock: their cost.
+        if (k == buffers)
+            for (const auto& message : {shortMessage(0xB0, 91, 64), shortMessage(0xB0, 93, 64),
+                                        std::vector<std::uint8_t>{0xF0, 0x43, 0x10, 0x4C, 0x02, 0x40, 0x00, 0x03, 0xF7}})
+                module.send(message);
         // A new syllable every half second, the chord struck again every two seconds.
         if (k % 94 == 0) {
             module.send(shortMessage(0x80, 60));
@@ -169,7 +176,7 @@ int renderCost(std::size_t buffers)
         inside += test::allocationsOf([&] {
             const auto start = Clock::now();
             module.render(left.data(), right.data());
-            times.push_back(msSince(start));
+            (k < buffers ? times : dressedTimes).push_back(msSince(start));
         });
     }
     double load = 0;
@@ -178,9 +185,10 @@ int renderCost(std::size_t buffers)
             load = 0;
         std::fclose(f);
     }
-    std::printf("%zu buffers of %zu frames at %.0f Hz (%.1f ms each), load average %.2f\n", buffers, kFrames, kRate,
+    std::printf("2 × %zu buffers of %zu frames at %.0f Hz (%.1f ms each), load average %.2f\n", buffers, kFrames, kRate,
                 1000.0 * kFrames / kRate, load);
     report("render, voice + 4 GM notes:", times);
+    report("+ voice reverb, chorus, EQ rock:", dressedTimes);
     report("machine alone, same length:", machineAlone(buffers, percentile(times, 0.5)));
     std::printf("inside the callback: %zu allocations and %zu frees; besides, by FluidSynth's effects through OpenMP "
                 "(a team each render, a known limitation): %zu and %zu\n",

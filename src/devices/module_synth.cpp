@@ -1,5 +1,6 @@
 #include "devices/module_synth.h"
 
+#include "devices/voice_send_ring.h"
 #include "midi/lyric_message.h"
 #include "midi/midi_vocabulary.h"
 #include "voice/singing_voice.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <optional>
 
 namespace pomelux {
@@ -34,8 +36,15 @@ namespace {
 
 constexpr int kVoiceChannel = 0;  // channel 1
 constexpr int kNoNote = -1;
-// The voice is mixed in pieces of this size, into buffers made once.
-constexpr std::size_t kVoiceChunk = 1024;
+// The sound is made in pieces of this size, into buffers made once; with the latency of the
+// voice's sends, within the ring that hands them to the effects.
+constexpr std::size_t kChunk = 1024;
+static_assert(kChunk + VoiceSendRing::kLatency * 2 <= VoiceSendRing::kFrames);
+// FluidSynth's default modulators send CC91 and CC93 at 127 with a fifth of the voice into the
+// reverb and the chorus; it sends a voice before its centre pan takes 3 dB off each side.
+constexpr float kFullSend = 0.2F * std::numbers::sqrt2_v<float>;
+
+constexpr auto kFlatEq = static_cast<std::uint8_t>(OutputEqualizer::Type::Flat);
 
 // The module's vibrato, NRPN 70/04 its rate and 70/03 its type.
 constexpr int kVibratoParameters = 0x70;
@@ -51,6 +60,8 @@ constexpr std::array<std::uint8_t, 4> kGmOn{0x7E, kAny, 0x09, 0x01};
 constexpr std::array<std::uint8_t, 4> kGm2On{0x7E, kAny, 0x09, 0x03};
 constexpr std::array<std::uint8_t, 7> kXgOn{0x43, kAny, 0x4C, 0x00, 0x00, 0x7E, 0x00};
 constexpr std::array<std::uint8_t, 9> kGsReset{0x41, kAny, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41};
+// The XG parameter change of the master EQ type; its last byte is the type.
+constexpr std::array<std::uint8_t, 7> kXgEqType{0x43, kAny, 0x4C, 0x02, 0x40, 0x00, kAny};
 
 bool matches(std::span<const std::uint8_t> payload, std::span<const std::uint8_t> pattern)
 {
@@ -72,15 +83,22 @@ float controllerGain(int volume, int expression)
     return v * v * e * e;
 }
 
+float sendLevel(int controller) { return kFullSend * static_cast<float>(controller) / 127.0F; }
+
 void quiet(int, const char*, void*) {}
 
 }  // namespace
 
-ModuleSynth::ModuleSynth(double sampleRate, const std::filesystem::path& soundFont)
+ModuleSynth::ModuleSynth(double sampleRate, const std::filesystem::path& soundFont,
+                         const std::optional<std::filesystem::path>& voiceSendPlugin)
     : m_sampleRate(sampleRate),
+      m_send(VoiceSend::open(voiceSendPlugin)),
       m_fluid(std::make_unique<Fluid>()),
-      m_voiceLeft(std::make_unique<float[]>(kVoiceChunk)),
-      m_voiceRight(std::make_unique<float[]>(kVoiceChunk))
+      m_equalizer(sampleRate),
+      m_voiceLeft(std::make_unique<float[]>(kChunk)),
+      m_voiceRight(std::make_unique<float[]>(kChunk)),
+      m_mixLeft(std::make_unique<float[]>(kChunk)),
+      m_mixRight(std::make_unique<float[]>(kChunk))
 {
     // FluidSynth's warnings about the SoundFont's own oddities are no concern of the user's.
     fluid_set_log_function(FLUID_WARN, quiet, nullptr);
@@ -92,7 +110,11 @@ ModuleSynth::ModuleSynth(double sampleRate, const std::filesystem::path& soundFo
     fluid_settings_setint(m_fluid->settings, "synth.threadsafe-api", 0);
     // The device number of the program's XG and GS messages: FluidSynth takes their resets itself.
     fluid_settings_setint(m_fluid->settings, "synth.device-id", kDeviceNumber);
+    // Its LADSPA unit runs before its reverb and chorus: the voice's plugin feeds them there.
+    fluid_settings_setint(m_fluid->settings, "synth.ladspa.active", m_send ? 1 : 0);
     m_fluid->synth = new_fluid_synth(m_fluid->settings);
+    if (m_send && !m_send->attach(m_fluid->synth))
+        m_send.reset();
     if (fluid_synth_sfload(m_fluid->synth, soundFont.c_str(), 1) == FLUID_FAILED)
         std::fprintf(stderr, "pomelux: the SoundFont %s cannot be read; the built-in module plays no instrument\n",
                      soundFont.c_str());
@@ -144,27 +166,50 @@ void ModuleSynth::takeUpVoice()
 
 void ModuleSynth::renderSpan(float* left, float* right, std::size_t frames)
 {
-    if (frames == 0)
-        return;
+    for (std::size_t done = 0; done < frames; done += kChunk)
+        renderChunk(left + done, right + done, std::min(kChunk, frames - done));
+}
+
+// The voice is made first, so that its sends are there for every block FluidSynth renders; the
+// voice itself is added at its own sample, the EQ type then made over the whole of it.
+void ModuleSynth::renderChunk(float* left, float* right, std::size_t frames)
+{
+    renderVoice(frames);
+    float* mixLeft = m_mixLeft.get();
+    float* mixRight = m_mixRight.get();
+    std::fill_n(mixLeft, frames, 0.0F);
+    std::fill_n(mixRight, frames, 0.0F);
     // The effects go into the dry buffers: the stream has two channels.
-    std::array<float*, 4> effects{left, right, left, right};
-    std::array<float*, 2> dry{left, right};
+    std::array<float*, 4> effects{mixLeft, mixRight, mixLeft, mixRight};
+    std::array<float*, 2> dry{mixLeft, mixRight};
     fluid_synth_process(m_fluid->synth, static_cast<int>(frames), static_cast<int>(effects.size()), effects.data(),
                         static_cast<int>(dry.size()), dry.data());
-    if (!m_singing)
-        return;
-    const float gain = controllerGain(m_volume, m_expression);
-    for (std::size_t done = 0; done < frames;) {
-        const std::size_t chunk = std::min(kVoiceChunk, frames - done);
-        std::fill_n(m_voiceLeft.get(), chunk, 0.0F);
-        std::fill_n(m_voiceRight.get(), chunk, 0.0F);
-        m_singing->mix(m_voiceLeft.get(), m_voiceRight.get(), chunk);
-        for (std::size_t k = 0; k < chunk; ++k) {
-            left[done + k] += gain * m_voiceLeft[k];
-            right[done + k] += gain * m_voiceRight[k];
-        }
-        done += chunk;
+    for (std::size_t k = 0; k < frames; ++k) {
+        mixLeft[k] += m_voiceLeft[k];
+        mixRight[k] += m_voiceRight[k];
     }
+    m_equalizer.process(mixLeft, mixRight, frames);
+    for (std::size_t k = 0; k < frames; ++k) {
+        left[k] += mixLeft[k];
+        right[k] += mixRight[k];
+    }
+}
+
+void ModuleSynth::renderVoice(std::size_t frames)
+{
+    std::fill_n(m_voiceLeft.get(), frames, 0.0F);
+    std::fill_n(m_voiceRight.get(), frames, 0.0F);
+    if (m_singing) {
+        m_singing->mix(m_voiceLeft.get(), m_voiceRight.get(), frames);
+        const float gain = controllerGain(m_volume, m_expression);
+        for (std::size_t k = 0; k < frames; ++k) {
+            m_voiceLeft[k] *= gain;
+            m_voiceRight[k] *= gain;
+        }
+    }
+    // Silence too: the plugin counts on a frame for every frame FluidSynth renders.
+    if (m_send)
+        m_send->write(m_voiceLeft.get(), m_voiceRight.get(), frames, sendLevel(m_reverb), sendLevel(m_chorus));
 }
 
 void ModuleSynth::apply(std::span<const std::uint8_t> bytes)
@@ -174,6 +219,7 @@ void ModuleSynth::apply(std::span<const std::uint8_t> bytes)
     else if (bytes[0] == kSystemReset) {
         fluid_synth_system_reset(m_fluid->synth);
         resetVoice();
+        m_equalizer.select(kFlatEq);
     } else if (isChannelStatus(bytes[0]))
         applyChannel(bytes);
 }
@@ -239,6 +285,10 @@ void ModuleSynth::keepVoiceControls(int status, int data1, int data2, std::optio
         m_expression = data2;
     else if (data1 == kModulationController)
         m_vocalControls.modulation = data2;
+    else if (data1 == kReverbSendController)
+        m_reverb = data2;
+    else if (data1 == kChorusSendController)
+        m_chorus = data2;
     else if (data1 == kResetAllControllers) {
         m_expression = 127;
         m_vocalControls = {};
@@ -275,6 +325,10 @@ void ModuleSynth::applySysEx(std::span<const std::uint8_t> bytes)
     if (bytes.size() < 3 || bytes.back() != kSysExEnd)
         return;
     const auto payload = bytes.subspan(1, bytes.size() - 2);
+    if (matches(payload, kXgEqType)) {
+        m_equalizer.select(payload.back());
+        return;
+    }
     int handled = 0;
     fluid_synth_sysex(m_fluid->synth, reinterpret_cast<const char*>(payload.data()), static_cast<int>(payload.size()),
                       nullptr, nullptr, &handled, 0);
@@ -284,12 +338,15 @@ void ModuleSynth::applySysEx(std::span<const std::uint8_t> bytes)
     if (!handled)
         fluid_synth_system_reset(m_fluid->synth);
     resetVoice();
+    m_equalizer.select(kFlatEq);
 }
 
 void ModuleSynth::resetVoice()
 {
     m_volume = 100;
     m_expression = 127;
+    m_reverb = 0;
+    m_chorus = 0;
     m_vocalControls = {};
     for (ParameterSelection& selection : m_parameters)
         selection.reset();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "devices/audio_output.h"
+#include "devices/output_equalizer.h"
 #include "devices/timed_midi_queue.h"
 #include "midi/parameter_selection.h"
 #include "voice/vocal_modulation.h"
+#include "devices/voice_send.h"
 
 #include <array>
 #include <atomic>
@@ -20,7 +22,8 @@ class SingingVoice;
 class SyllableBank;
 
 /// The built-in module's sound: FluidSynth's General MIDI instruments and drums with the singing
-/// voice on channel 1, played by timed MIDI messages. One thread posts the messages; the audio
+/// voice on channel 1, all through FluidSynth's reverb and chorus and the XG EQ type, played by
+/// timed MIDI messages. One thread posts the messages; the audio
 /// thread renders, and applies each message at the sample where it arrived, without blocking,
 /// allocating or locking.
 class ModuleSynth : public AudioSource {
@@ -30,8 +33,10 @@ public:
     static constexpr int kFallbackProgram = 53;
 
     /// FluidSynth at `sampleRate` with the SoundFont at `soundFont` (silent, and said so on
-    /// stderr, when it cannot be read).
-    ModuleSynth(double sampleRate, const std::filesystem::path& soundFont);
+    /// stderr, when it cannot be read). The voice reaches the effects through the plugin at
+    /// `voiceSendPlugin`; without it the voice is dry.
+    ModuleSynth(double sampleRate, const std::filesystem::path& soundFont,
+                const std::optional<std::filesystem::path>& voiceSendPlugin = findVoiceSendPlugin());
     ~ModuleSynth() override;
     ModuleSynth(const ModuleSynth&) = delete;
     ModuleSynth& operator=(const ModuleSynth&) = delete;
@@ -48,11 +53,15 @@ public:
     void render(float* left, float* right, std::size_t frames, Clock::time_point end) override;
 
     double sampleRate() const { return m_sampleRate; }
+    /// Whether the voice sings through the reverb and chorus.
+    bool voiceHasEffects() const { return m_send != nullptr; }
 
 private:
     struct Fluid;
 
     void renderSpan(float* left, float* right, std::size_t frames);
+    void renderChunk(float* left, float* right, std::size_t frames);
+    void renderVoice(std::size_t frames);
     void apply(std::span<const std::uint8_t> bytes);
     void applyChannel(std::span<const std::uint8_t> bytes);
     void applyVoice(int status, int data1, int data2);
@@ -62,6 +71,7 @@ private:
     void takeUpVoice();
 
     double m_sampleRate;
+    std::unique_ptr<VoiceSend> m_send;  // outlives the synth that runs its plugin
     std::unique_ptr<Fluid> m_fluid;
     TimedMidiQueue m_queue;
     std::unique_ptr<SingingVoice> m_ownedVoice;  // written before m_voice is published
@@ -74,7 +84,10 @@ private:
     int m_expression = 127;
     VocalControls m_vocalControls;  // channel 1's, handed to the voice whenever they change
     std::array<ParameterSelection, 16> m_parameters;  // each channel's
-    std::unique_ptr<float[]> m_voiceLeft, m_voiceRight;
+    int m_reverb = 0;  // channel 1's CC91 and CC93, FluidSynth's defaults
+    int m_chorus = 0;
+    OutputEqualizer m_equalizer;
+    std::unique_ptr<float[]> m_voiceLeft, m_voiceRight, m_mixLeft, m_mixRight;
 };
 
 }  // namespace pomelux

@@ -433,7 +433,7 @@ TEST_P(ModuleRenderAllocation, NoRenderAllocatesOrFreesWhateverTheTraffic)
     const bool needsVoice = variant.voiceAtStart || variant.voiceMidway;
     if (needsVoice && !voiceBank())
         GTEST_SKIP() << "no voice model (scripts/fetch-voice.sh fetches it)";
-    ModuleSynth synth(kRate, kTestSoundFont);
+    ModuleSynth synth(kRate, kTestSoundFont, kTestVoiceSendPlugin);
     if (variant.voiceAtStart)
         synth.giveVoice(voiceBank());
     // No warm-up: the program may queue its first message before the audio thread's first buffer.

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <thread>
 #include <sstream>
 #include <string>
@@ -271,18 +273,20 @@ TEST(ModuleSynth, AProgramChangeOnChannelTwoPlaysThatInstrumentAtPitch)
             EXPECT_GT(shapeDistance(shapes[a], shapes[b]), 0.15) << programs[a] << " and " << programs[b];
 }
 
+// Every reset the module takes, one to another device number among them.
+const Bytes kResets[] = {
+    {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},                                // GM ON
+    {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},              // XG ON
+    {0xF0, 0x43, 0x13, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},              // XG ON to device 4
+    {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},  // GS reset
+    {0xFF},                                                              // System Reset
+};
+
 TEST(ModuleSynth, EveryResetGivesChannelTwoBackItsPiano)
 {
     const auto piano = instrumentShape({});
     const auto lead = instrumentShape({program(2, 80)});
-    const Bytes resets[] = {
-        {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},                    // GM ON
-        {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},  // XG ON
-        {0xF0, 0x43, 0x13, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},  // XG ON to device 4
-        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},  // GS reset
-        {0xFF},                                                  // System Reset
-    };
-    for (const Bytes& reset : resets) {
+    for (const Bytes& reset : kResets) {
         const auto shape = instrumentShape({program(2, 80), reset});
         EXPECT_LT(shapeDistance(shape, piano), 0.05) << int(reset[1 % reset.size()]);
         EXPECT_GT(shapeDistance(shape, lead), 0.15) << int(reset[1 % reset.size()]);
@@ -320,6 +324,169 @@ TEST(ModuleSynth, ReverbAndChorusFollowTheirControllers)
     for (std::size_t k = 0; k < dry.size(); ++k)
         difference[k] = chorus[k] - dry[k];
     EXPECT_GT(rms(difference), 0.1 * rms(dry)) << "the chorus changes the sound";
+}
+
+// The voice's part after its note ends, and its whole part, with channel 1's controllers first.
+struct VoiceRender {
+    std::vector<float> all;
+    double tail;  // from 150 ms after the note's end, when the dry voice has long gone
+};
+
+VoiceRender singWith(const std::vector<Bytes>& before, const std::optional<std::filesystem::path>& plugin = kTestVoiceSendPlugin)
+{
+    OfflineModule module(voiceBank(), plugin);
+    for (const Bytes& message : before)
+        module.send(message, 0);
+    module.send(lyric(0x00), 0);
+    module.send(noteOn(1, kC4), 10);
+    module.send(noteOff(1, kC4), 400);
+    const auto all = module.between(0, 1000);
+    return {std::vector<float>(all.begin(), all.end()), rms(module.between(550, 1000))};
+}
+
+double differenceRms(const std::vector<float>& a, const std::vector<float>& b)
+{
+    std::vector<float> difference(a.size());
+    for (std::size_t k = 0; k < a.size(); ++k)
+        difference[k] = a[k] - b[k];
+    return rms(difference);
+}
+
+TEST(ModuleSynth, ChannelOnesReverbAndChorusTakeTheVoice)
+{
+    NEEDS_VOICE();
+    const VoiceRender dry = singWith({control(1, 91, 0), control(1, 93, 0)});
+    const VoiceRender reverb = singWith({control(1, 91, 127), control(1, 93, 0)});
+    const VoiceRender half = singWith({control(1, 91, 64), control(1, 93, 0)});
+    const VoiceRender chorus = singWith({control(1, 91, 0), control(1, 93, 127)});
+    ASSERT_GT(rms(dry.all), 1e-3);
+    EXPECT_LT(dry.tail, 1e-4) << "without reverb the voice ends with its note";
+    EXPECT_GT(reverb.tail, 0.02 * rms(dry.all)) << "the reverb rings on after the voice";
+    EXPECT_GT(reverb.tail, 1.5 * half.tail) << "and follows the controller";
+    EXPECT_GT(half.tail, 0.01 * rms(dry.all));
+    EXPECT_GT(differenceRms(chorus.all, dry.all), 0.1 * rms(dry.all)) << "the chorus changes the voice";
+}
+
+// Channel 1's effect levels go back where FluidSynth puts a channel's: none after any reset, and
+// kept by Reset All Controllers.
+TEST(ModuleSynth, ResetsTakeTheVoiceOutOfTheEffectsAndResetAllControllersLeavesItIn)
+{
+    NEEDS_VOICE();
+    const VoiceRender dry = singWith({});
+    for (const Bytes& reset : kResets)
+        EXPECT_EQ(singWith({control(1, 91, 127), control(1, 93, 127), reset}).all, dry.all)
+            << "after " << int(reset[1 % reset.size()]);
+    const VoiceRender kept = singWith({control(1, 91, 127), control(1, 121, 0)});
+    EXPECT_GT(kept.tail, 0.02 * rms(dry.all)) << "Reset All Controllers leaves the reverb as it was";
+}
+
+// The voice's plugin adds nothing but the voice: the instruments' effects are FluidSynth's alone.
+TEST(ModuleSynth, TheVoicesSendsLeaveTheInstrumentsAsTheyWere)
+{
+    for (const auto& bank : {std::shared_ptr<const SyllableBank>{}, voiceBank()}) {
+        auto render = [&bank](const std::optional<std::filesystem::path>& plugin) {
+            OfflineModule module(bank, plugin);
+            module.send(control(2, 91, 127), 0);
+            module.send(control(2, 93, 127), 0);
+            module.send(noteOn(2, kC4), 10);
+            module.send(noteOff(2, kC4), 300);
+            const auto all = module.between(0, 900);
+            return std::vector<float>(all.begin(), all.end());
+        };
+        const auto with = render(kTestVoiceSendPlugin);
+        ASSERT_GT(rms(with), 1e-3);
+        // FluidSynth hands its LADSPA unit the sends in single precision: no more than that rounding.
+        EXPECT_LT(differenceRms(with, render(std::nullopt)), 1e-5 * rms(with)) << (bank ? "with the voice" : "without the voice");
+    }
+}
+
+TEST(ModuleSynth, WithoutItsPluginTheVoiceSingsDry)
+{
+    NEEDS_VOICE();
+    const std::optional<std::filesystem::path> missing[] = {std::nullopt, "/nonexistent/pomelux-voice-send.so",
+                                                            kTestSoundFont};  // not a library at all
+    const VoiceRender dry = singWith({});
+    for (const auto& plugin : missing) {
+        const VoiceRender sung = singWith({control(1, 91, 127), control(1, 93, 127)}, plugin);
+        EXPECT_EQ(sung.all, dry.all) << (plugin ? plugin->string() : "no plugin");
+        EXPECT_FALSE(ModuleSynth(kRate, kTestSoundFont, plugin).voiceHasEffects());
+    }
+    EXPECT_TRUE(ModuleSynth(kRate, kTestSoundFont, kTestVoiceSendPlugin).voiceHasEffects());
+}
+
+Bytes eqType(std::uint8_t type) { return {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x40, 0x00, type, 0xF7}; }
+
+// A sawtooth chord over four octaves with some reverb: sound in every band the EQ types shape.
+std::vector<float> chordThrough(const std::vector<Bytes>& before, bool sung = false)
+{
+    OfflineModule module(sung ? voiceBank() : nullptr);
+    for (const Bytes& message : before)
+        module.send(message, 0);
+    if (sung) {
+        module.send(lyric(0x00), 0);
+        module.send(noteOn(1, kC4), 100);
+    } else {
+        module.send(program(2, 81), 0);
+        module.send(control(2, 91, 60), 0);
+        for (int note : {36, 48, 55, 64, 72})
+            module.send(noteOn(2, note), 100);
+    }
+    const auto held = module.between(300, 600);
+    return std::vector<float>(held.begin(), held.end());
+}
+
+struct EqBands {
+    double low, lowMid, presence, treble;  // dB against flat
+};
+
+EqBands bandsAgainstFlat(const std::vector<float>& flat, const std::vector<float>& shaped)
+{
+    auto db = [&](double from, double to) {
+        return 10 * std::log10(bandEnergy(shaped, kRate, from, to) / bandEnergy(flat, kRate, from, to));
+    };
+    return {db(55, 75), db(400, 620), db(2000, 3100), db(9000, 11000)};
+}
+
+// The EQ types of docs/architecture.md over the whole output, the voice as the instruments; each
+// band within a couple of dB of the curve there.
+TEST(ModuleSynth, EachEqTypeShapesTheWholeOutput)
+{
+    const std::vector<float> flat = chordThrough({});
+    const struct {
+        std::uint8_t type;
+        EqBands want;
+    } cases[] = {
+        {0x00, {0, 0, 0, 0}},
+        {0x01, {3, 2, -1, -3}},   // jazz
+        {0x02, {-1, 0, 4, 2}},    // pops
+        {0x03, {5, -4, 1, 4}},    // rock
+        {0x04, {2, 0, -1, 3}},    // classic
+    };
+    // The bands of the chord sit on the curves' slopes as much as on their tops.
+    constexpr double kRoughly = 1.5;
+    for (const auto& c : cases) {
+        const EqBands got = bandsAgainstFlat(flat, chordThrough({eqType(c.type)}));
+        EXPECT_NEAR(got.low, c.want.low, kRoughly) << "type " << int(c.type);
+        EXPECT_NEAR(got.lowMid, c.want.lowMid, kRoughly) << "type " << int(c.type);
+        EXPECT_NEAR(got.presence, c.want.presence, kRoughly) << "type " << int(c.type);
+        EXPECT_NEAR(got.treble, c.want.treble, kRoughly) << "type " << int(c.type);
+    }
+    NEEDS_VOICE();
+    // The voice at C4 has nothing in the lowest band.
+    const EqBands sung = bandsAgainstFlat(chordThrough({}, true), chordThrough({eqType(0x03)}, true));
+    EXPECT_NEAR(sung.lowMid, -4, kRoughly) << "the voice through rock";
+    EXPECT_NEAR(sung.presence, 1, kRoughly) << "the voice through rock";
+    EXPECT_NEAR(sung.treble, 4, kRoughly) << "the voice through rock";
+}
+
+// Every reset takes the module back to flat: what follows sounds as if no type had been chosen.
+TEST(ModuleSynth, EveryResetBringsTheEqBackToFlat)
+{
+    const std::vector<float> flat = chordThrough({});
+    for (const Bytes& reset : kResets)
+        EXPECT_EQ(chordThrough({eqType(0x03), reset}), flat) << "after " << int(reset[1 % reset.size()]);
+    EXPECT_NE(chordThrough({eqType(0x03), {0xF0, 0x7E, 0x7F, 0x09, 0x02, 0xF7}}), flat) << "GM OFF resets nothing";
+    EXPECT_EQ(chordThrough({eqType(0x03), eqType(0x05)}), chordThrough({eqType(0x03)})) << "no such type";
 }
 
 // The bank may finish rendering while the module already plays: channel 1 then moves from

@@ -32,6 +32,9 @@ for file in ./usr/bin/pomelux ./usr/share/applications/$id.desktop \
   grep -q " $file\$" <<<"$contents" || fail "the package holds no $file"
 done
 
+grep -qE " \./usr/lib/([^/]+/)?pomelux/pomelux-voice-send\.so\$" <<<"$contents" \
+  || fail "the package holds no voice plugin in a private library folder"
+
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
 echo "Depends: $depends"

@@ -24,6 +24,9 @@ for file in bin/pomelux "$desktop" "$metainfo" "$mime" "$svg" "$png" "$manual" \
   [[ -f $prefix/$file ]] || fail "$file is not installed"
 done
 [[ -x $prefix/bin/pomelux ]] || fail "bin/pomelux is not executable"
+# The voice's plugin in the program's private library folder, where the program looks beside bin/.
+[[ $(find "$prefix/lib" -path '*/pomelux/pomelux-voice-send.so' | wc -l) -eq 1 ]] \
+  || fail "pomelux-voice-send.so is not installed once in a private library folder"
 
 desktop-file-validate "$prefix/$desktop" || fail "desktop-file-validate $desktop"
 for line in "Name=Pomelux" "Exec=pomelux %f" "Icon=$id" "Categories=AudioVideo;Audio;Midi;" \

@@ -112,6 +112,29 @@ inline std::vector<double> harmonicShape(std::span<const float> samples, double 
     return shape;
 }
 
+/// The energy of `samples` between `fromHz` and `toHz`: a Hann-windowed DFT's bins there, summed.
+inline double bandEnergy(std::span<const float> samples, double sampleRate, double fromHz, double toHz)
+{
+    const auto n = static_cast<double>(samples.size());
+    std::vector<double> windowed(samples.size());
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        windowed[k] = (0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(k) / n)) * samples[k];
+    double energy = 0;
+    for (auto bin = static_cast<std::size_t>(std::ceil(fromHz * n / sampleRate)); double(bin) * sampleRate / n < toHz;
+         ++bin) {
+        // Goertzel's recurrence: one bin without the table of a whole transform.
+        const double coefficient = 2 * std::cos(2 * std::numbers::pi * double(bin) / n);
+        double previous = 0, before = 0;
+        for (double x : windowed) {
+            const double next = x + coefficient * previous - before;
+            before = previous;
+            previous = next;
+        }
+        energy += previous * previous + before * before - coefficient * previous * before;
+    }
+    return energy;
+}
+
 /// How far apart two spectral shapes are: 0 for the same, up to √2.
 inline double shapeDistance(const std::vector<double>& a, const std::vector<double>& b)
 {

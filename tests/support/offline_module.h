@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -14,6 +16,8 @@ namespace pomelux::test {
 /// The SoundFont the tests measure, whichever General MIDI SoundFont the machine's alternative
 /// chooses: their instruments differ in tuning and attack (scripts/setup.sh installs this one).
 inline constexpr const char* kTestSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+/// The plugin that takes the voice into the reverb and chorus, as this build made it.
+inline constexpr const char* kTestVoiceSendPlugin = POMELUX_TEST_VOICE_SEND_PLUGIN;
 
 /// The built-in module's sound on a clock of the test's own: each message is sent at a chosen
 /// millisecond and the audio thread's buffers are rendered one after another, as fast as they
@@ -23,9 +27,11 @@ public:
     static constexpr double kRate = 48000;
     static constexpr std::size_t kBufferFrames = 256;
 
-    /// With the singing voice of `bank` on channel 1, or FluidSynth's stand-in without one.
-    explicit OfflineModule(std::shared_ptr<const SyllableBank> bank = nullptr)
-        : synth(kRate, kTestSoundFont)
+    /// With the singing voice of `bank` on channel 1, or FluidSynth's stand-in without one; the
+    /// voice's sends through the plugin at `voiceSend`.
+    explicit OfflineModule(std::shared_ptr<const SyllableBank> bank = nullptr,
+                           const std::optional<std::filesystem::path>& voiceSend = kTestVoiceSendPlugin)
+        : synth(kRate, kTestSoundFont, voiceSend)
     {
         if (bank)
             synth.giveVoice(std::move(bank));
