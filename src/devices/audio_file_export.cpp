@@ -2,7 +2,7 @@
 
 #include "audio_export/sound_tail.h"
 #include "devices/module_synth.h"
-#include "devices/sound_file_encoder.h"
+#include "devices/encoding_thread.h"
 #include "devices/voice_bank_loader.h"
 #include "files/file_store.h"
 #include "voice/bank_resampler.h"
@@ -64,7 +64,7 @@ std::shared_ptr<const SyllableBank> voiceOf(VoiceBankLoader& loader, const Expor
 // quiet after the end is held back until the tail proves to go on.
 class TimelineRender {
 public:
-    TimelineRender(ModuleSynth& synth, const MessageTimeline& timeline, SoundFileEncoder& encoder)
+    TimelineRender(ModuleSynth& synth, const MessageTimeline& timeline, EncodingThread& encoder)
         : m_synth(synth), m_messages(timeline.messages), m_encoder(encoder), m_tail(frameAt(timeline.endMs), kExportRate)
     {
     }
@@ -112,7 +112,7 @@ private:
 
     ModuleSynth& m_synth;
     const std::vector<TimelineMessage>& m_messages;
-    SoundFileEncoder& m_encoder;
+    EncodingThread& m_encoder;
     SoundTail m_tail;
     std::size_t m_next = 0;
     std::size_t m_written = 0;
@@ -129,7 +129,7 @@ std::optional<std::vector<std::uint8_t>> encodedSong(const AudioExportJob& job, 
         return std::nullopt;
     ModuleSynth synth(kExportRate, module.soundFont);
     synth.giveVoice(std::move(voice));
-    SoundFileEncoder encoder(job.format, kExportRate, kExportChannels);
+    EncodingThread encoder(job.format, kExportRate, kExportChannels);
     TimelineRender render(synth, job.timeline, encoder);
     while (!render.ended()) {
         render.renderBuffer();

@@ -3,6 +3,8 @@
 // reads it back, and what a cancel or a failed write leaves.
 #include "audio_export/performance_recording.h"
 #include "devices/audio_file_export.h"
+#include "devices/encoding_thread.h"
+#include "devices/sound_file_encoder.h"
 #include "devices/voice_bank_loader.h"
 #include "files/disk_file_store.h"
 #include "score/score.h"
@@ -294,6 +296,22 @@ TEST_F(AudioFileExportTest, AFolderThatCannotBeWrittenGivesTheReasonAndNoFile)
     }
     EXPECT_FALSE(std::filesystem::exists(path));
     ::chmod((folder.path() / "shut").c_str(), 0755);
+}
+
+// Handed over in pieces of any size, partly held back and partly waiting for the encoder, every
+// frame arrives once and in order.
+TEST(EncodingThread, WritesTheSameFileAsTheEncoderAlone)
+{
+    std::vector<float> sound(static_cast<std::size_t>(5.3 * kRate) * 2);
+    for (std::size_t k = 0; k < sound.size(); ++k)
+        sound[k] = 0.5F * static_cast<float>(std::sin(0.01 * static_cast<double>(k)));
+    SoundFileEncoder alone(AudioFormat::Flac, kRate, 2);
+    alone.write(sound);
+    EncodingThread threaded(AudioFormat::Flac, kRate, 2);
+    const std::size_t piece = 700 * 2;
+    for (std::size_t at = 0; at < sound.size(); at += piece)
+        threaded.write(std::span<const float>(sound).subspan(at, std::min(piece, sound.size() - at)));
+    EXPECT_EQ(threaded.finish(), alone.finish());
 }
 
 }  // namespace
