@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace pomelux::test {
@@ -51,6 +52,25 @@ TEST_F(AudioExportWindowTest, TheMenuItemWritesTheChosenFileAndSendsNothingToThe
     EXPECT_TRUE(midi.messages.empty());
     EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("Button117"))->isEnabled()) << "no button locked";
     EXPECT_EQ(window->findChild<QProgressDialog*>(), nullptr) << "the progress dialog is gone";
+}
+
+TEST_F(AudioExportWindowTest, WithAnEmptyBankTheScoresReadAloudIsExported)
+{
+    click("Button6");
+    click("Button11");
+    const std::string path = folder / "score.wav";
+    dialogs.chosenFile = QString::fromStdString(path);
+    exportAudio();
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+    // Two syllables of the slots' start length, 100 ms for each lyric: about 1.2 s and a tail.
+    EXPECT_GT(info.frames, 48000);
+    EXPECT_GT(*std::max_element(frames.begin(), frames.end()), 0.01F);
 }
 
 // The dialog's キャンセル, pressed as soon as it shows: the earlier file of the name stays whole.
