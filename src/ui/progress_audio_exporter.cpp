@@ -34,7 +34,12 @@ ExportOutcome ProgressAudioExporter::exportAudio(const AudioExportJob& job)
 
     std::atomic<bool> cancelled{false};
     std::atomic<int> done{0};
-    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&cancelled] { cancelled = true; });
+    // The dialog hides itself on a cancel; shown again, it keeps the window from input until the
+    // worker has stopped, at its next buffer.
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
+        cancelled = true;
+        dialog.show();
+    });
     QEventLoop loop;
     ExportOutcome outcome = ExportOutcome::Cancelled;
     std::exception_ptr failure;
