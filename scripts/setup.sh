@@ -12,7 +12,7 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont libhtsengine-dev
   libsoxr-dev  # the voice's recordings resampled to the output's rate
   ladspa-sdk  # the header of the plugin that takes the voice into FluidSynth's reverb and chorus
-  libsndfile1-dev  # the WAV recordings of the module's benchmarks
+  libsndfile1-dev  # songs exported as WAV, FLAC or Ogg Vorbis, and the benchmarks' recordings
   libasound2-dev  # to keep ALSA's own complaints off stderr while the module looks for audio
   # Japanese captions, and Qt's own buttons and dialogs in Japanese
   fonts-noto-cjk qt6-translations-l10n

@@ -11,6 +11,7 @@ enum class FileDialog {
     SaveProject,  // "名前を付けて保存(&A)"
     OpenProject,  // "開く(&O)"
     ExportSmf,    // "SMF出力"
+    ExportAudio,  // "音声ファイル出力…"
 };
 
 /// The answers to "変更を保存しますか？".

@@ -22,7 +22,8 @@ Session::Session(MidiOut& midiOut, Pacer& pacer, const SessionViews& views)
       m_melody(m_context, views.melody),
       m_piano(m_context, views.piano),
       m_serial(m_context, views.serial, *this),
-      m_files(m_context, views.files)
+      m_files(m_context, views.files),
+      m_audioExport(m_context, views.audioExport)
 {
     m_loops.setWatcher([this] { m_history.showMenu(); });
 }

@@ -48,6 +48,7 @@ public:
     PianoCommands& piano() { return m_piano; }
     SerialCommands& serial() { return m_serial; }
     FileCommands& files() { return m_files; }
+    AudioExportCommands& audioExport() { return m_audioExport; }
     HistoryCommands& history() { return m_history; }
 
     MainState& state() { return m_state; }
@@ -75,6 +76,7 @@ private:
     PianoCommands m_piano;
     SerialCommands m_serial;
     FileCommands m_files;
+    AudioExportCommands m_audioExport;
 };
 
 }  // namespace pomelux

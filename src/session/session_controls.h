@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/audio_export_commands.h"
 #include "session/bank_commands.h"
 #include "session/file_commands.h"
 #include "session/history_commands.h"
@@ -37,6 +38,7 @@ struct SessionViews {
     PianoCommands::Views piano;
     SerialCommands::Views serial;
     FileCommands::Views files;
+    AudioExportCommands::Views audioExport;
     HistoryCommands::Views history;
 };
 

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace pomelux {
 
@@ -34,7 +36,23 @@ int runBox(QMessageBox::Icon icon, const QString& title, const QString& text, QM
     return box.exec();
 }
 
+QString suffixOf(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    return pattern.match(filter).captured(1);
+}
+
 }  // namespace
+
+QString withFilterSuffix(const QString& name, const QStringList& filters, const QString& chosenFilter)
+{
+    const QString suffix = QFileInfo(name).suffix();
+    for (const QString& filter : filters)
+        if (!suffix.isEmpty() && suffix.compare(suffixOf(filter), Qt::CaseInsensitive) == 0)
+            return name;
+    const QString chosen = suffixOf(chosenFilter);
+    return chosen.isEmpty() ? name : name + QLatin1Char('.') + chosen;
+}
 
 bool QtDialogs::confirm(QWidget* parent, const QString& text)
 {
@@ -76,7 +94,9 @@ std::optional<QString> QtDialogs::chooseFile(QWidget* parent, const FileDialogSp
         dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const QString chosen = dialog.selectedFiles().constFirst();
+    QString chosen = dialog.selectedFiles().constFirst();
+    if (spec.save && spec.filters.size() > 1)
+        chosen = withFilterSuffix(chosen, spec.filters, dialog.selectedNameFilter());
     rememberFolder(folderName, chosen);
     return chosen;
 }

@@ -15,7 +15,8 @@ namespace pomelux {
 inline const QString kErrorText = QStringLiteral("エラー！");
 
 /// What a file dialog asks for: its designed name, its filters in Qt's form ("SMF(*.mid)") and
-/// the suffix a name typed without one gets.
+/// the suffix a name typed without one gets. A save dialog of several filters gives such a name
+/// the chosen filter's suffix instead (`withFilterSuffix`).
 struct FileDialogSpec {
     QString objectName;
     bool save = false;  // a save dialog; otherwise an open dialog for an existing file
@@ -23,6 +24,11 @@ struct FileDialogSpec {
     QString defaultSuffix;
     QString title;
 };
+
+/// A name chosen in a save dialog of several `filters`, kept when its suffix is one of theirs and
+/// otherwise given the suffix of `chosenFilter`: "song" chosen under "FLACファイル (*.flac)" is
+/// "song.flac", so that the format follows the filter.
+QString withFilterSuffix(const QString& name, const QStringList& filters, const QString& chosenFilter);
 
 /// Message boxes and modal dialogs, behind an interface so that tests can answer them.
 class Dialogs {

@@ -29,6 +29,7 @@
 #include "ui/piano_panel.h"
 #include "ui/piano_roll_widget.h"
 #include "ui/piano_roll_window.h"
+#include "ui/progress_audio_exporter.h"
 #include "ui/port_panel.h"
 #include "ui/qt_settings_store.h"
 #include "ui/serial_panel.h"
@@ -131,6 +132,7 @@ struct MainWindow::Views {
           fileChooser(dialogs, window),
           song(window, kCaption),
           undoMenu(window, kUndoItem, kRedoItem),
+          audioExporter(window, fileStore),
           marks(*window.m_kanaPanel, *window.m_slotsPanel, *window.m_phrasePanel, *window.m_pianoRoll, *window.m_pacer)
     {
     }
@@ -149,6 +151,8 @@ struct MainWindow::Views {
             .piano = {.voice = voice, .piano = piano},
             .serial = {.port = serialPort, .slotControls = slotsPanel, .voice = voice, .receive = serialPanel},
             .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song, .settings = settings},
+            .audioExport = {.chooser = fileChooser, .store = fileStore, .slotControls = slotsPanel, .continuous = phrases,
+                            .voice = voice, .exporter = audioExporter},
             .history = {.slotControls = slotsPanel, .phrases = phrases, .kana = kana, .menu = undoMenu},
         };
     }
@@ -174,6 +178,7 @@ struct MainWindow::Views {
     WindowTitleSong song;
     EditMenuItems undoMenu;
     DiskFileStore fileStore;
+    ProgressAudioExporter audioExporter;  // after the store it writes through
     PerformanceMarks marks;
 };
 
@@ -294,6 +299,7 @@ void MainWindow::buildMenu()
 {
     FileCommands& files = m_session->files();
     HistoryCommands& history = m_session->history();
+    AudioExportCommands& audio = m_session->audioExport();
     using Key = QKeySequence;
     // menu           text                     objectName  command                                  shortcut
     buildMainMenu(*menuBar(), {
@@ -305,6 +311,7 @@ void MainWindow::buildMenu()
         {"ファイル(&F)", "名前を付けて保存(&A)", "SaveAs1", [&files] { files.saveProjectAs(); }, Key::SaveAs},
         {"ファイル(&F)", "-", nullptr, {}},
         {"ファイル(&F)", "SMF出力(&M)", "smf1", [&files] { files.exportSmf(); }},
+        {"ファイル(&F)", "音声ファイル出力(&W)…", "AudioExport1", [&audio] { audio.exportAudio(); }},
         {"ファイル(&F)", "-", nullptr, {}},
         {"ファイル(&F)", "終了(&X)", "N1", [this] { close(); }, Key::Quit},
         {"編集(&E)", "元に戻す(&U)", kUndoItem, [&history] { history.undo(); }, Key::Undo},

@@ -144,6 +144,8 @@ const FileDialogRow kFileDialogs[] = {
     {FileDialog::SaveProject, "SaveDialog1", true, "名前を付けて保存", {"Pomelux (*.kns)"}, "kns"},
     {FileDialog::OpenProject, "OpenDialog1", false, "開く", {"セーブデータ(*.kns)", "旧セーブデータ(*.txt)"}, "kns"},
     {FileDialog::ExportSmf, "SaveDialog2", true, "SMF出力", {"SMF(*.mid)"}, "mid"},
+    {FileDialog::ExportAudio, "SaveDialog4", true, "音声ファイル出力",
+     {"WAVファイル (*.wav)", "FLACファイル (*.flac)", "Ogg Vorbisファイル (*.ogg)"}, ""},
 };
 
 FileDialogSpec specOf(FileDialog dialog)

@@ -38,7 +38,7 @@ grep -qE " \./usr/lib/([^/]+/)?pomelux/pomelux-voice-send\.so\$" <<<"$contents" 
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
 echo "Depends: $depends"
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 librtmidi6 libfluidsynth3 libsoxr0 fonts-noto-cjk \
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 librtmidi6 libfluidsynth3 libsoxr0 libsndfile1 fonts-noto-cjk \
                "timgm6mb-soundfont \| fluid-soundfont-gm"; do
   grep -qE "(^|, )$package( |,|\$)" <<<"$depends" || fail "Depends names no $package"
 done

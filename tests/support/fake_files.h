@@ -42,6 +42,8 @@ public:
             return "OpenDialog1";
         case FileDialog::ExportSmf:
             return "SaveDialog2";
+        case FileDialog::ExportAudio:
+            return "SaveDialog4";
         }
         return "?";
     }

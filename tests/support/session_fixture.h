@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/session.h"
+#include "support/fake_audio_exporter.h"
 #include "support/fake_continuous_controls.h"
 #include "support/fake_edit_steps.h"
 #include "support/fake_files.h"
@@ -52,6 +53,7 @@ protected:
     FakeSongView song;
     FakeUndoControls undoMenu;
     FakeSettingsStore settings;
+    FakeAudioExporter audioExporter;
     RecordingPerformanceObserver performanceObserver{[this] { return pacer.now(); }};
 
     /// Every view as the fakes; `slots`, `hooks` and `port` stand in for the slot controls and
@@ -72,6 +74,8 @@ protected:
             .piano = {.voice = voice, .piano = piano},
             .serial = {.port = port ? *port : serialPort, .slotControls = s, .voice = voice, .receive = receive},
             .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song, .settings = settings},
+            .audioExport = {.chooser = fileChooser, .store = fileStore, .slotControls = s, .continuous = continuous,
+                            .voice = voice, .exporter = audioExporter},
             .history = {.slotControls = s, .phrases = phrases, .kana = kana, .menu = undoMenu},
         };
     }

@@ -54,7 +54,7 @@ TEST_F(MainWindowShell, MenuBarHoldsEveryItemInOrder)
                 items << "  " + (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
     EXPECT_EQ(items, (QStringList{"ファイル(&F)", "  新規(&N)", "  開く(&O)", "  最近使ったファイル(&R)", "  -", "  保存(&S)", "  名前を付けて保存(&A)",
-                                  "  -", "  SMF出力(&M)", "  -", "  終了(&X)", "編集(&E)", "  元に戻す(&U)",
+                                  "  -", "  SMF出力(&M)", "  音声ファイル出力(&W)…", "  -", "  終了(&X)", "編集(&E)", "  元に戻す(&U)",
                                   "  やり直し(&R)", "ツール(&T)", "  SysEx送信(&S)", "  MIDI再生(&P)",
                                   "  シリアルポート設定(&C)", "  ピアノロール(&R)", "  MIDIモニター(&M)", "ヘルプ(&H)",
                                   "  使い方", "  Pomelux について", "  Qt について"}));
