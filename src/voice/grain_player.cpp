@@ -108,15 +108,22 @@ void GrainPlayer::layNextGrain()
     const PitchMark mark = marks[k];
     if (m_grainCount < kMaxGrains)
         m_grains[m_grainCount++] = {m_nextCentre, mark.position, mark.voiced ? m_voicedGain : 1.0F};
+    // The consonant is read faster than it was recorded, its grains still laid at their own
+    // spacing, so that the vowel begins on time; never past the vowel's first grain.
+    const double vowelStart = double(m_syllable->vowelStart);
+    const bool inConsonant = m_sourceClock < vowelStart;
+    const double pace = inConsonant && m_sourceClock >= double(m_syllable->paceFrom) ? m_syllable->consonantPace : 1.0;
     if (mark.voiced) {
         m_nextCentre += m_targetPeriod;
-        m_sourceClock += m_direction * m_targetPeriod * m_ratio;
+        m_sourceClock += m_direction * m_targetPeriod * m_ratio * pace;
     } else {
         // Unvoiced sound is laid down grain for grain as it was recorded.
         const double spacing = k + 1 < marks.size() ? marks[k + 1].position - mark.position : m_period;
         m_nextCentre += spacing / m_ratio;
-        m_sourceClock = mark.position + spacing;
+        m_sourceClock = pace == 1.0 ? mark.position + spacing : m_sourceClock + spacing * pace;
     }
+    if (inConsonant && m_sourceClock > vowelStart)
+        m_sourceClock = vowelStart;
     const double loopFirst = marks[m_syllable->loopFirst].position;
     const double loopLast = marks[m_syllable->loopLast].position;
     if (m_sourceClock > loopLast) {

@@ -21,6 +21,8 @@ constexpr double kVowelLevel = 0.12;
 // is kept so that the onset is not cut.
 constexpr float kOnsetLevel = 0.004F;
 constexpr double kPreroll = 0.001;
+// The first moment of a consonant, a stop's burst, is sung as recorded however fast the rest.
+constexpr double kConsonantHead = 0.008;
 // Cubic interpolation reads one sample before and two after the position.
 constexpr std::size_t kInterpolationReach = 3;
 
@@ -51,6 +53,17 @@ Loop heldLoop(const std::vector<PitchMark>& marks, const FlatSinging& singing, s
         return {marks.size() - 2, marks.size() - 2};
     }
     return {std::max(first, last + 1 - std::min(last + 1, kLoopPeriods)), last};
+}
+
+// Where the vowel's voice begins: at the vowel's first frame as the model timed it, or, where
+// the vowel starts breathed (after k, t, p, h), at the first pulse of the voice that reaches its
+// held periods.
+std::ptrdiff_t vowelOnset(const std::vector<PitchMark>& marks, const Loop& loop, const FlatSinging& singing)
+{
+    std::size_t voiced = loop.first;
+    while (voiced > 0 && marks[voiced - 1].voiced)
+        --voiced;
+    return std::max<std::ptrdiff_t>(marks[voiced].position, static_cast<std::ptrdiff_t>(singing.vowelFrom * singing.framePeriod));
 }
 
 double level(std::span<const float> samples)
@@ -93,7 +106,7 @@ std::vector<float> loopGrainAutocorrelation(const SungSyllable& syllable, std::s
     return autocorrelation(grain(syllable.samples, syllable.marks[syllable.loopLast].position, period));
 }
 
-SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period)
+SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period, double longestConsonant)
 {
     // Too short to hold a loop: the syllable is left out of the bank.
     if (singing.samples.size() < 4 * period)
@@ -132,6 +145,13 @@ SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period)
         syllable.marks.push_back({static_cast<std::int32_t>(marks[k].position + shift), marks[k].voiced});
     syllable.loopFirst = std::max(loop.first, first) - first;
     syllable.loopLast = loop.last - first;
+    const std::ptrdiff_t voice = std::min<std::ptrdiff_t>(std::max(vowelOnset(marks, loop, singing), begin), marks[loop.first].position);
+    syllable.vowelStart = static_cast<std::size_t>(voice + shift);
+    const double rate = double(singing.sampleRate);
+    const double consonant = double(syllable.vowelStart - syllable.start) / rate;
+    const double head = std::min(kConsonantHead, consonant);
+    syllable.paceFrom = syllable.start + static_cast<std::size_t>(head * rate);
+    syllable.consonantPace = std::max(1.0, (consonant - head) / (longestConsonant - head));
     syllable.grainAutocorrelation = loopGrainAutocorrelation(syllable, period);
     syllable.samples.shrink_to_fit();
     syllable.marks.shrink_to_fit();
