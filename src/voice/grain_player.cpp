@@ -107,7 +107,7 @@ void GrainPlayer::layNextGrain()
     const std::size_t k = nearestMark(m_sourceClock);
     const PitchMark mark = marks[k];
     if (m_grainCount < kMaxGrains)
-        m_grains[m_grainCount++] = {m_nextCentre, mark.position, mark.voiced ? m_voicedGain : 1.0F};
+        m_grains[m_grainCount++] = voicedBlend(k, {m_nextCentre, mark.position, mark.position, 0.0F, mark.voiced ? m_voicedGain : 1.0F});
     // The consonant is read faster than it was recorded, its grains still laid at their own
     // spacing, so that the vowel begins on time; never past the vowel's first grain.
     const double vowelStart = double(m_syllable->vowelStart);
@@ -135,20 +135,39 @@ void GrainPlayer::layNextGrain()
     }
 }
 
+GrainPlayer::Grain GrainPlayer::voicedBlend(std::size_t nearest, Grain grain) const
+{
+    // Between two periods of the voice, a grain of each in proportion: where the vowel changes,
+    // a high note repeats each period several times, and a grain cut around one period alone
+    // would change by steps that a short ear hears as a wavering pitch.
+    const auto& marks = m_syllable->marks;
+    const std::size_t before = marks[nearest].position <= m_sourceClock || nearest == 0 ? nearest : nearest - 1;
+    if (before + 1 >= marks.size() || !marks[before].voiced || !marks[before + 1].voiced)
+        return grain;
+    const double from = marks[before].position, to = marks[before + 1].position;
+    grain.source = marks[before].position;
+    grain.next = marks[before + 1].position;
+    grain.blend = static_cast<float>(std::clamp((m_sourceClock - from) / (to - from), 0.0, 1.0));
+    return grain;
+}
+
 void GrainPlayer::renderGrain(const Grain& grain, float* out, std::int64_t from, std::int64_t to) const
 {
     const double half = m_period / m_ratio;
     // Output samples under the window whose reads stay inside the recording.
     const double length = double(m_syllable->samples.size());
-    const double lowest = grain.centre + std::max(-half, (1.0 - grain.source) / m_ratio);
-    const double highest = grain.centre + std::min(half, (length - 3.0 - grain.source) / m_ratio);
+    const auto earliest = std::min(grain.source, grain.next), latest = std::max(grain.source, grain.next);
+    const double lowest = grain.centre + std::max(-half, (1.0 - earliest) / m_ratio);
+    const double highest = grain.centre + std::min(half, (length - 3.0 - latest) / m_ratio);
     const auto first = std::max(from, static_cast<std::int64_t>(std::floor(lowest)) + 1);
     const auto last = std::min(to, static_cast<std::int64_t>(std::ceil(highest)));
     const float* samples = m_syllable->samples.data();
     for (std::int64_t n = first; n < last; ++n) {
         const double offset = (double(n) - grain.centre) * m_ratio;
         const float window = hann(0.5 + 0.5 * offset / m_period);
-        out[n - from] += grain.gain * window * interpolate(samples, grain.source + offset);
+        const float here = interpolate(samples, grain.source + offset);
+        const float sample = grain.blend > 0 ? here + grain.blend * (interpolate(samples, grain.next + offset) - here) : here;
+        out[n - from] += grain.gain * window * sample;
     }
 }
 

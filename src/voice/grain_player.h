@@ -29,10 +29,13 @@ private:
     struct Grain {
         double centre;           // in output samples since the start
         std::int32_t source;     // the mark it is cut around
+        std::int32_t next;       // and the one after, blended in by `blend`
+        float blend;
         float gain;
     };
 
     void layNextGrain();
+    Grain voicedBlend(std::size_t nearest, Grain grain) const;
     std::size_t nearestMark(double position);
     void renderGrain(const Grain& grain, float* out, std::int64_t from, std::int64_t to) const;
 

@@ -67,9 +67,10 @@ struct ConsonantTime {
 };
 
 constexpr std::array kConsonantTimes{
-    ConsonantTime{"k g ky gy t d p b py by r ry", 0.030},  // stops and flaps
-    ConsonantTime{"m n my ny y w", 0.035},                  // nasals and glides
-    ConsonantTime{"s sh z j ch ts h hy f", 0.040},         // fricatives and affricates
+    ConsonantTime{"k g ky gy t d p b py by r ry", 0.025},  // stops and flaps
+    ConsonantTime{"m n my ny y w", 0.030},                  // nasals and glides
+    ConsonantTime{"s sh z j ch ts", 0.032},                // fricatives and affricates
+    ConsonantTime{"h hy f", 0.025},                        // breath, which voices the vowel late
 };
 
 }  // namespace

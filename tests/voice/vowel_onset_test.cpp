@@ -2,6 +2,7 @@
 #include "support/audio_measures.h"
 #include "support/pitch_estimate.h"
 #include "voice/singing_voice.h"
+#include "voice/sung_syllable.h"
 #include "voice/syllable_bank.h"
 #include "voice/voice_model.h"
 
@@ -27,6 +28,9 @@ constexpr int C3 = 48, C4 = 60, C5 = 72;
 // What a singer's ear takes for the note: within this many cents of it.
 constexpr double kAtPitch = 20;
 constexpr double kHop = 0.001;
+constexpr double kFrame = 0.020;
+// Voice: a frame this much like itself a period later.
+constexpr double kVoiced = 0.85;
 
 /// One short frame of the pitch track: its time (the frame's centre, from the note-on), its
 /// level, and its pitch in cents from the note when periodic.
@@ -36,18 +40,50 @@ struct Frame {
     std::optional<double> cents;
 };
 
-/// The pitch track of `samples` sung at `note`, by autocorrelation over frames of a little more
-/// than two periods of the note's lowest neighbours, searched a major third either side of it.
+/// The pitch of `frame` by its normalised autocorrelation, between `lowest` and `highest` Hz:
+/// the lag where the frame is most like itself shifted, if like enough to be voice. Normalised
+/// over both spans, it is not drawn sharp by a sound that grows within the frame, as a plain
+/// difference function is.
+std::optional<double> periodicPitch(std::span<const float> frame, double lowest, double highest)
+{
+    const auto shortest = static_cast<std::size_t>(kRate / highest), longest = static_cast<std::size_t>(kRate / lowest) + 1;
+    const std::size_t span = frame.size() - longest - 1;
+    std::vector<double> likeness(longest + 2, 0.0);
+    for (std::size_t lag = shortest - 1; lag <= longest + 1; ++lag) {
+        double ab = 0, aa = 0, bb = 0;
+        for (std::size_t k = 0; k < span; ++k) {
+            ab += double(frame[k]) * frame[k + lag];
+            aa += double(frame[k]) * frame[k];
+            bb += double(frame[k + lag]) * frame[k + lag];
+        }
+        likeness[lag] = aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+    }
+    std::size_t best = shortest;
+    for (std::size_t lag = shortest; lag <= longest; ++lag) {
+        if (likeness[lag] > likeness[best])
+            best = lag;
+    }
+    if (likeness[best] < kVoiced)
+        return std::nullopt;
+    const double before = likeness[best - 1], at = likeness[best], after = likeness[best + 1];
+    const double curvature = before - 2 * at + after;
+    const double shift = curvature < 0 ? 0.5 * (before - after) / curvature : 0.0;
+    return kRate / (double(best) + shift);
+}
+
+/// The pitch track of `samples` sung at `note`, over frames of 20 ms (and the longest lag
+/// searched), about the shortest sound whose pitch the ear holds to a few cents, searched a
+/// major third either side of the note.
 std::vector<Frame> pitchTrack(const std::vector<float>& samples, int note)
 {
     const double f0 = noteFrequency(note);
     const double lowest = f0 / 1.26, highest = f0 * 1.26;
-    const auto length = 2 * static_cast<std::size_t>(kRate / lowest) + 2;
+    const auto length = static_cast<std::size_t>(kFrame * kRate + kRate / lowest) + 3;
     const auto hop = static_cast<std::size_t>(kHop * kRate);
     std::vector<Frame> track;
     for (std::size_t at = 0; at + length <= samples.size(); at += hop) {
         const auto frame = std::span<const float>(samples).subspan(at, length);
-        const auto pitch = test::estimatePitch(frame, kRate, lowest, highest);
+        const auto pitch = periodicPitch(frame, lowest, highest);
         track.push_back({(double(at) + double(length) / 2) / kRate, rms(frame),
                          pitch ? std::optional(centsBetween(*pitch, f0)) : std::nullopt});
     }
@@ -72,16 +108,23 @@ std::optional<double> timeAtPitch(const std::vector<Frame>& track, double held)
     return settled->time;
 }
 
-/// The sharpest voiced frame in the first `seconds` of the vowel, from its first voiced frame.
-double sharpestStart(const std::vector<Frame>& track, double held, double seconds)
+/// The sharpest voiced frame of those wholly within `seconds` from `from`.
+double sharpestFrom(const std::vector<Frame>& track, double held, double from, double seconds)
 {
-    const auto first = std::find_if(track.begin(), track.end(), [held](const Frame& f) { return voiced(f, held); });
     double sharpest = -1e9;
-    for (auto frame = first; frame != track.end() && frame->time < first->time + seconds; ++frame) {
-        if (voiced(*frame, held))
-            sharpest = std::max(sharpest, *frame->cents);
+    for (const Frame& frame : track) {
+        if (frame.time - kFrame / 2 >= from && frame.time + kFrame / 2 <= from + seconds && voiced(frame, held))
+            sharpest = std::max(sharpest, *frame.cents);
     }
     return sharpest;
+}
+
+/// When the vowel of `syllable` begins after the note-on, as the consonant is paced.
+double vowelOnset(const SungSyllable& syllable, double sampleRate)
+{
+    const double head = double(syllable.paceFrom - syllable.start);
+    const double paced = double(syllable.vowelStart - syllable.paceFrom) / syllable.consonantPace;
+    return (head + paced) / sampleRate;
 }
 
 /// Every PhonemeCode of the keyboard, once.
@@ -134,7 +177,10 @@ std::shared_ptr<const SyllableBank> VowelOnsetTest::s_bank;
 
 TEST_F(VowelOnsetTest, EveryVowelIsAtItsNotesPitchWithinSixtyMillisecondsWithoutOvershoot)
 {
+    const auto& bank = dynamic_cast<const SungSyllableBank&>(*s_bank);
     for (const KanaKey* key : everyCode()) {
+        const double vowel = vowelOnset(*bank.syllable(key->code), bank.sampleRate());
+        EXPECT_LE(vowel, 0.045) << key->kana << ": the consonant";
         for (const int note : {C3, C4, C5}) {
             const auto samples = sung(key->code, note, 0.4);
             const double held = heldLevel(samples);
@@ -142,10 +188,10 @@ TEST_F(VowelOnsetTest, EveryVowelIsAtItsNotesPitchWithinSixtyMillisecondsWithout
             const auto onset = timeAtPitch(track, held);
             ASSERT_TRUE(onset.has_value()) << key->kana << " note " << note;
             EXPECT_LE(*onset, 0.060) << key->kana << " note " << note;
-            EXPECT_LE(sharpestStart(track, held, 0.1), kAtPitch) << key->kana << " note " << note;
+            const double sharpest = sharpestFrom(track, held, vowel, 0.1);
+            EXPECT_LE(sharpest, kAtPitch) << key->kana << " note " << note;
             if (std::getenv("POMELUX_ONSET_TABLE"))
-                std::printf("onset %s %d %.1f ms  sharpest %+.1f cents\n", key->kana.data(), note, *onset * 1000,
-                            sharpestStart(track, held, 0.1));
+                std::printf("onset %s %d %.1f ms  sharpest %+.1f cents vowel %.1f\n", key->kana.data(), note, *onset * 1000, sharpest, vowel * 1000);
         }
     }
 }
