@@ -23,6 +23,7 @@ using test::centsBetween;
 using test::noteFrequency;
 using test::rms;
 
+// POMELUX_ONSET_TABLE=1 prints each syllable's figures as they are measured.
 constexpr double kRate = 48000;
 constexpr int C3 = 48, C4 = 60, C5 = 72;
 // What a singer's ear takes for the note: within this many cents of it.
@@ -191,7 +192,8 @@ TEST_F(VowelOnsetTest, EveryVowelIsAtItsNotesPitchWithinSixtyMillisecondsWithout
             const double sharpest = sharpestFrom(track, held, vowel, 0.1);
             EXPECT_LE(sharpest, kAtPitch) << key->kana << " note " << note;
             if (std::getenv("POMELUX_ONSET_TABLE"))
-                std::printf("onset %s %d %.1f ms  sharpest %+.1f cents vowel %.1f\n", key->kana.data(), note, *onset * 1000, sharpest, vowel * 1000);
+                std::printf("onset %s %d %.1f ms  sharpest %+.1f cents  consonant %.1f ms\n", key->kana.data(), note, *onset * 1000,
+                            sharpest, vowel * 1000);
         }
     }
 }
