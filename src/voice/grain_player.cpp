@@ -56,10 +56,12 @@ double overlapPower(const std::vector<float>& autocorrelation, double spacing)
 // The gain that sings the vowel as loud at `spacing` as it was recorded. Grains closer than the
 // recorded periods overlap more, and a high note's harmonics can miss a low first formant:
 // both would change the loudness from note to note. Within four times either way.
-float levelingGain(const SungSyllable& syllable, double period, double spacing)
+float levelingGain(const std::vector<float>& autocorrelation, double period, double spacing)
 {
-    const double recorded = overlapPower(syllable.grainAutocorrelation, period);
-    const double sung = overlapPower(syllable.grainAutocorrelation, spacing);
+    if (autocorrelation.size() < 2)
+        return 1.0F;
+    const double recorded = overlapPower(autocorrelation, period);
+    const double sung = overlapPower(autocorrelation, spacing);
     if (recorded <= 0 || sung <= 0)
         return 1.0F;
     return static_cast<float>(std::clamp(std::sqrt(recorded / sung), 0.25, 4.0));
@@ -75,7 +77,10 @@ void GrainPlayer::start(const SungSyllable& syllable, double period, double rati
     m_period = period;
     m_ratio = ratio;
     m_targetPeriod = targetPeriod;
-    m_voicedGain = levelingGain(syllable, period, targetPeriod * ratio);
+    m_voicedGain = levelingGain(syllable.grainAutocorrelation, period, targetPeriod * ratio);
+    // Never louder than the loop's own leveling: where the onset's grain would take more, the
+    // grains around it, which add up otherwise, would boom.
+    m_onsetGain = std::min(m_voicedGain, levelingGain(syllable.onsetAutocorrelation, period, targetPeriod * ratio));
     m_now = 0;
     m_cursor = 0;
     m_direction = 1;
@@ -107,7 +112,7 @@ void GrainPlayer::layNextGrain()
     const std::size_t k = nearestMark(m_sourceClock);
     const PitchMark mark = marks[k];
     if (m_grainCount < kMaxGrains)
-        m_grains[m_grainCount++] = voicedBlend(k, {m_nextCentre, mark.position, mark.position, 0.0F, mark.voiced ? m_voicedGain : 1.0F});
+        m_grains[m_grainCount++] = voicedBlend(k, {m_nextCentre, mark.position, mark.position, 0.0F, mark.voiced ? voicedGain(mark.position) : 1.0F});
     // The consonant is read faster than it was recorded, its grains still laid at their own
     // spacing, so that the vowel begins on time; never past the vowel's first grain.
     const double vowelStart = double(m_syllable->vowelStart);
@@ -133,6 +138,17 @@ void GrainPlayer::layNextGrain()
         m_sourceClock = std::min(loopLast, 2 * loopFirst - m_sourceClock);
         m_direction = 1;
     }
+}
+
+float GrainPlayer::voicedGain(double source) const
+{
+    // From the onset's loudest grain to the loop, its leveling gives way to the loop's.
+    const double onset = m_syllable->marks[m_syllable->onsetMark].position;
+    const double held = m_syllable->marks[m_syllable->loopFirst].position;
+    if (source >= held || held <= onset)
+        return m_voicedGain;
+    const auto t = static_cast<float>(std::clamp((source - onset) / (held - onset), 0.0, 1.0));
+    return m_onsetGain + t * (m_voicedGain - m_onsetGain);
 }
 
 GrainPlayer::Grain GrainPlayer::voicedBlend(std::size_t nearest, Grain grain) const

@@ -36,6 +36,7 @@ private:
 
     void layNextGrain();
     Grain voicedBlend(std::size_t nearest, Grain grain) const;
+    float voicedGain(double source) const;
     std::size_t nearestMark(double position);
     void renderGrain(const Grain& grain, float* out, std::int64_t from, std::int64_t to) const;
 
@@ -47,6 +48,7 @@ private:
     double m_ratio = 1;
     double m_targetPeriod = 0;
     float m_voicedGain = 1;
+    float m_onsetGain = 1;
     std::int64_t m_now = 0;
     double m_nextCentre = 0;
     double m_sourceClock = 0;

@@ -18,10 +18,10 @@ namespace pomelux {
 
 namespace {
 
-constexpr std::array<char, 8> kMagic = {'P', 'M', 'L', 'X', 'B', 'N', 'K', '3'};  // 3: the vowel's start, the consonant's pace
+constexpr std::array<char, 8> kMagic = {'P', 'M', 'L', 'X', 'B', 'N', 'K', '3'};  // 3: the consonant's pace, the onset's grain
 constexpr std::string_view kFileName = "syllable-bank.bin";
-// A syllable's three counts, five positions and pace, with nothing in its vectors.
-constexpr std::size_t kLeastSyllableBytes = 8 * sizeof(std::uint64_t) + sizeof(double);
+// A syllable's four counts, six positions and pace, with nothing in its vectors.
+constexpr std::size_t kLeastSyllableBytes = 10 * sizeof(std::uint64_t) + sizeof(double);
 
 class ByteWriter {
 public:
@@ -145,6 +145,8 @@ std::vector<std::byte> payloadOf(const SungSyllableBank& bank)
         out.put<std::uint64_t>(syllable.paceFrom);
         out.put<double>(syllable.consonantPace);
         out.putAll(std::span(syllable.grainAutocorrelation));
+        out.put<std::uint64_t>(syllable.onsetMark);
+        out.putAll(std::span(syllable.onsetAutocorrelation));
     }
     return std::move(out.bytes);
 }
@@ -159,17 +161,21 @@ bool consistent(const SungSyllable& syllable)
     return syllable.start <= syllable.paceFrom && syllable.paceFrom <= syllable.vowelStart
            && syllable.vowelStart <= syllable.samples.size()
            && syllable.consonantPace >= 1 && std::isfinite(syllable.consonantPace) && std::ranges::all_of(syllable.marks, inside)
-           && (syllable.marks.empty() || (syllable.loopFirst <= syllable.loopLast && syllable.loopLast < syllable.marks.size()));
+           && (syllable.marks.empty()
+               || (syllable.loopFirst <= syllable.loopLast && syllable.loopLast < syllable.marks.size()
+                   && syllable.onsetMark <= syllable.loopFirst && !syllable.grainAutocorrelation.empty()
+                   && !syllable.onsetAutocorrelation.empty()));
 }
 
 bool readSyllable(ByteReader& in, SungSyllable& syllable)
 {
-    std::uint64_t start = 0, loopFirst = 0, loopLast = 0, vowelStart = 0, paceFrom = 0;
+    std::uint64_t start = 0, loopFirst = 0, loopLast = 0, vowelStart = 0, paceFrom = 0, onsetMark = 0;
     return in.getAll(syllable.samples) && in.get(start) && getMarks(in, syllable.marks) && in.get(loopFirst)
            && in.get(loopLast) && in.get(vowelStart) && in.get(paceFrom) && in.get(syllable.consonantPace)
-           && in.getAll(syllable.grainAutocorrelation)
+           && in.getAll(syllable.grainAutocorrelation) && in.get(onsetMark) && in.getAll(syllable.onsetAutocorrelation)
            && (syllable.start = start, syllable.loopFirst = loopFirst, syllable.loopLast = loopLast,
-               syllable.vowelStart = vowelStart, syllable.paceFrom = paceFrom, consistent(syllable));
+               syllable.vowelStart = vowelStart, syllable.paceFrom = paceFrom, syllable.onsetMark = onsetMark,
+               consistent(syllable));
 }
 
 std::shared_ptr<const SungSyllableBank> bankOfPayload(std::span<const std::byte> payload)

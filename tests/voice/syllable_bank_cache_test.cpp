@@ -32,6 +32,8 @@ std::shared_ptr<const SungSyllableBank> smallBank()
         syllable.paceFrom = 6 + k;
         syllable.consonantPace = 1.5 + double(k);
         syllable.grainAutocorrelation = {1.0f, 0.5f, -0.25f};
+        syllable.onsetMark = 1;
+        syllable.onsetAutocorrelation = {2.0f, -0.5f, 0.25f};
     }
     std::array<std::int16_t, 128> indexOfCode;
     indexOfCode.fill(-1);
@@ -74,6 +76,7 @@ TEST_F(BankCache, ARoundTripGivesTheSameBankBytes)
     EXPECT_EQ(read->syllable(0x05)->samples, bank->syllable(0x05)->samples);
     EXPECT_EQ(read->syllable(0x05)->vowelStart, 10u);
     EXPECT_EQ(read->syllable(0x05)->paceFrom, 7u);
+    EXPECT_EQ(read->syllable(0x05)->onsetAutocorrelation, bank->syllable(0x05)->onsetAutocorrelation);
     EXPECT_EQ(read->syllable(0x05)->consonantPace, 2.5);
     EXPECT_FALSE(read->syllable(0x01));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no temporary file is left beside it";
@@ -121,6 +124,8 @@ TEST_F(BankCache, AWholePayloadThatIndexesOutsideItselfIsRejected)
         {"vowel past the samples", [](SungSyllable& s) { s.vowelStart = s.samples.size() + 1; }},
         {"vowel before the start", [](SungSyllable& s) { s.vowelStart = s.start - 1; }},
         {"pace from past the vowel", [](SungSyllable& s) { s.paceFrom = s.vowelStart + 1; }},
+        {"onset past the loop", [](SungSyllable& s) { s.onsetMark = s.loopFirst + 1; }},
+        {"no onset grain", [](SungSyllable& s) { s.onsetAutocorrelation.clear(); }},
         {"consonant slowed", [](SungSyllable& s) { s.consonantPace = 0.5; }},
         {"consonant pace not a number", [](SungSyllable& s) { s.consonantPace = std::nan(""); }},
     };

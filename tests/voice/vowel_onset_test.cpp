@@ -216,7 +216,7 @@ TEST_F(VowelOnsetTest, AHundredMillisecondPreviewSingsItsVowelAtPitchNearlyAsLou
         const double seconds = double(vowel.size()) / kRate;
         EXPECT_GE(seconds, 0.04) << key->kana;
         const double level = 20 * std::log10(rms(vowel) / held);
-        EXPECT_GE(level, -6) << key->kana;
+        EXPECT_NEAR(level, 0, 6) << key->kana;
         if (std::getenv("POMELUX_ONSET_TABLE"))
             std::printf("preview %s %.0f ms at pitch, %+.1f dB\n", key->kana.data(), seconds * 1000, level);
     }
