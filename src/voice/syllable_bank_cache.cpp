@@ -64,7 +64,9 @@ public:
         if (!get(count) || count > m_bytes.size() / sizeof(T))
             return false;
         values.resize(count);
-        std::memcpy(values.data(), m_bytes.data(), count * sizeof(T));
+        // An empty vector's data() may be null, which memcpy must never be given.
+        if (count > 0)
+            std::memcpy(values.data(), m_bytes.data(), count * sizeof(T));
         m_bytes = m_bytes.subspan(count * sizeof(T));
         return true;
     }
