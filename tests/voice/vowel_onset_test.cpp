@@ -23,7 +23,6 @@ using test::centsBetween;
 using test::noteFrequency;
 using test::rms;
 
-// POMELUX_ONSET_TABLE=1 prints each syllable's figures as they are measured.
 constexpr double kRate = 48000;
 constexpr int C3 = 48, C4 = 60, C5 = 72;
 // What a singer's ear takes for the note: within this many cents of it.
@@ -68,7 +67,7 @@ std::optional<double> periodicPitch(std::span<const float> frame, double lowest,
         return std::nullopt;
     const double before = likeness[best - 1], at = likeness[best], after = likeness[best + 1];
     const double curvature = before - 2 * at + after;
-    const double shift = curvature < 0 ? 0.5 * (before - after) / curvature : 0.0;
+    const double shift = curvature < 0 ? std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5) : 0.0;
     return kRate / (double(best) + shift);
 }
 
@@ -176,6 +175,7 @@ protected:
 
 std::shared_ptr<const SyllableBank> VowelOnsetTest::s_bank;
 
+// POMELUX_ONSET_TABLE=1 prints each syllable's figures as they are measured.
 TEST_F(VowelOnsetTest, EveryVowelIsAtItsNotesPitchWithinSixtyMillisecondsWithoutOvershoot)
 {
     const auto& bank = dynamic_cast<const SungSyllableBank&>(*s_bank);
