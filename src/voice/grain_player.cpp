@@ -56,7 +56,7 @@ double overlapPower(const std::vector<float>& autocorrelation, double spacing)
 // The gain that sings the vowel as loud at `spacing` as it was recorded. Grains closer than the
 // recorded periods overlap more, and a high note's harmonics can miss a low first formant:
 // both would change the loudness from note to note. Within four times either way.
-float levelingGain(const std::vector<float>& autocorrelation, double period, double spacing)
+float grainLeveling(const std::vector<float>& autocorrelation, double period, double spacing)
 {
     if (autocorrelation.size() < 2)
         return 1.0F;
@@ -65,6 +65,19 @@ float levelingGain(const std::vector<float>& autocorrelation, double period, dou
     if (recorded <= 0 || sung <= 0)
         return 1.0F;
     return static_cast<float>(std::clamp(std::sqrt(recorded / sung), 0.25, 4.0));
+}
+
+float levelingGain(const SungSyllable& syllable, double period, double spacing)
+{
+    return grainLeveling(syllable.grainAutocorrelation, period, spacing);
+}
+
+// The onset's loudest grain leveled as the loop is, as a share of the loop's gain: never more
+// than all of it, as the grains around that one, which add up otherwise, would boom.
+float onsetShare(const SungSyllable& syllable, double period, double spacing)
+{
+    const float loop = levelingGain(syllable, period, spacing);
+    return std::min(1.0F, grainLeveling(syllable.onsetAutocorrelation, period, spacing) / loop);
 }
 
 }  // namespace
@@ -77,10 +90,8 @@ void GrainPlayer::start(const SungSyllable& syllable, double period, double rati
     m_period = period;
     m_ratio = ratio;
     m_targetPeriod = targetPeriod;
-    m_voicedGain = levelingGain(syllable.grainAutocorrelation, period, targetPeriod * ratio);
-    // Never louder than the loop's own leveling: where the onset's grain would take more, the
-    // grains around it, which add up otherwise, would boom.
-    m_onsetGain = std::min(m_voicedGain, levelingGain(syllable.onsetAutocorrelation, period, targetPeriod * ratio));
+    m_voicedGain = levelingGain(syllable, period, targetPeriod * ratio);
+    m_onsetShare = onsetShare(syllable, period, targetPeriod * ratio);
     m_now = 0;
     m_cursor = 0;
     m_direction = 1;
@@ -148,7 +159,7 @@ float GrainPlayer::voicedGain(double source) const
     if (source >= held || held <= onset)
         return m_voicedGain;
     const auto t = static_cast<float>(std::clamp((source - onset) / (held - onset), 0.0, 1.0));
-    return m_onsetGain + t * (m_voicedGain - m_onsetGain);
+    return m_voicedGain * (m_onsetShare + t * (1.0F - m_onsetShare));
 }
 
 GrainPlayer::Grain GrainPlayer::voicedBlend(std::size_t nearest, Grain grain) const

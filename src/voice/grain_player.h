@@ -48,7 +48,7 @@ private:
     double m_ratio = 1;
     double m_targetPeriod = 0;
     float m_voicedGain = 1;
-    float m_onsetGain = 1;
+    float m_onsetShare = 1;  // of m_voicedGain, at the onset's loudest grain
     std::int64_t m_now = 0;
     double m_nextCentre = 0;
     double m_sourceClock = 0;
