@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace pomelux {
@@ -44,9 +45,9 @@ struct Frame {
 /// the lag where the frame is most like itself shifted, if like enough to be voice. Normalised
 /// over both spans, it is not drawn sharp by a sound that grows within the frame, as a plain
 /// difference function is.
-std::optional<double> periodicPitch(std::span<const float> frame, double lowest, double highest)
+std::optional<double> periodicPitch(std::span<const float> frame, double rate, double lowest, double highest)
 {
-    const auto shortest = static_cast<std::size_t>(kRate / highest), longest = static_cast<std::size_t>(kRate / lowest) + 1;
+    const auto shortest = static_cast<std::size_t>(rate / highest), longest = static_cast<std::size_t>(rate / lowest) + 1;
     const std::size_t span = frame.size() - longest - 1;
     std::vector<double> likeness(longest + 2, 0.0);
     for (std::size_t lag = shortest - 1; lag <= longest + 1; ++lag) {
@@ -68,30 +69,33 @@ std::optional<double> periodicPitch(std::span<const float> frame, double lowest,
     const double before = likeness[best - 1], at = likeness[best], after = likeness[best + 1];
     const double curvature = before - 2 * at + after;
     const double shift = curvature < 0 ? std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5) : 0.0;
-    return kRate / (double(best) + shift);
+    return rate / (double(best) + shift);
 }
 
 /// The pitch track of `samples` sung at `note`, over frames of 20 ms (and the longest lag
 /// searched), about the shortest sound whose pitch the ear holds to a few cents, searched a
 /// major third either side of the note.
-std::vector<Frame> pitchTrack(const std::vector<float>& samples, int note)
+std::vector<Frame> pitchTrack(const std::vector<float>& samples, int note, double rate = kRate)
 {
     const double f0 = noteFrequency(note);
     const double lowest = f0 / 1.26, highest = f0 * 1.26;
-    const auto length = static_cast<std::size_t>(kFrame * kRate + kRate / lowest) + 3;
-    const auto hop = static_cast<std::size_t>(kHop * kRate);
+    const auto length = static_cast<std::size_t>(kFrame * rate + rate / lowest) + 3;
+    const auto hop = static_cast<std::size_t>(kHop * rate);
     std::vector<Frame> track;
     for (std::size_t at = 0; at + length <= samples.size(); at += hop) {
         const auto frame = std::span<const float>(samples).subspan(at, length);
-        const auto pitch = periodicPitch(frame, lowest, highest);
-        track.push_back({(double(at) + double(length) / 2) / kRate, rms(frame),
+        const auto pitch = periodicPitch(frame, rate, lowest, highest);
+        track.push_back({(double(at) + double(length) / 2) / rate, rms(frame),
                          pitch ? std::optional(centsBetween(*pitch, f0)) : std::nullopt});
     }
     return track;
 }
 
 /// The level of the held vowel: what a note sings once past its syllable's onset.
-double heldLevel(const std::vector<float>& samples) { return rms(std::span<const float>(samples).subspan(std::size_t(0.3 * kRate), std::size_t(0.1 * kRate))); }
+double heldLevel(const std::vector<float>& samples, double rate = kRate)
+{
+    return rms(std::span<const float>(samples).subspan(std::size_t(0.3 * rate), std::size_t(0.1 * rate)));
+}
 
 // Voiced: periodic and no quieter than a tenth of the held vowel.
 bool voiced(const Frame& frame, double held) { return frame.cents && frame.level >= 0.1 * held; }
@@ -152,13 +156,13 @@ protected:
 
     /// What a new voice sings of `code` at `note`, velocity 100: released after `heldFor`
     /// seconds, `seconds` in all.
-    static std::vector<float> sung(std::uint8_t code, int note, double seconds, double heldFor = 1e9)
+    static std::vector<float> sung(std::uint8_t code, int note, double seconds, double heldFor = 1e9, double rate = kRate)
     {
-        SingingVoice voice(s_bank, kRate);
+        SingingVoice voice(s_bank, rate);
         voice.selectSyllable(code);
         voice.noteOn(note, 100);
-        const auto frames = static_cast<std::size_t>(seconds * kRate);
-        const auto offAt = static_cast<std::size_t>(heldFor * kRate);
+        const auto frames = static_cast<std::size_t>(seconds * rate);
+        const auto offAt = static_cast<std::size_t>(heldFor * rate);
         std::vector<float> left(frames, 0.0F), right(frames, 0.0F);
         for (std::size_t done = 0; done < frames;) {
             if (done == offAt)
@@ -219,6 +223,21 @@ TEST_F(VowelOnsetTest, AHundredMillisecondPreviewSingsItsVowelAtPitchNearlyAsLou
         EXPECT_NEAR(level, 0, 6) << key->kana;
         if (std::getenv("POMELUX_ONSET_TABLE"))
             std::printf("preview %s %.0f ms at pitch, %+.1f dB\n", key->kana.data(), seconds * 1000, level);
+    }
+}
+
+TEST_F(VowelOnsetTest, At44100TheVowelComesAsSoonAsAt48000)
+{
+    // The resampled bank moves the vowel's start and the consonant's pace with the marks.
+    for (const std::string_view kana : {"か", "さ", "ちゃ", "ら", "ま", "じゃ", "ふ"}) {
+        const std::uint8_t code = kanaByText(kana)->code;
+        for (const int note : {C3, C5}) {
+            const auto there = sung(code, note, 0.4), here = sung(code, note, 0.4, 1e9, 44100);
+            const auto onsetThere = timeAtPitch(pitchTrack(there, note), heldLevel(there));
+            const auto onsetHere = timeAtPitch(pitchTrack(here, note, 44100), heldLevel(here, 44100));
+            ASSERT_TRUE(onsetThere && onsetHere) << kana << " note " << note;
+            EXPECT_NEAR(*onsetHere, *onsetThere, 0.003) << kana << " note " << note;
+        }
     }
 }
 
