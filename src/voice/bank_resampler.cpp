@@ -41,10 +41,17 @@ SungSyllable resampled(const SungSyllable& syllable, double period, double ratio
         out.marks.push_back({moved(mark.position, ratio), mark.voiced});
     out.loopFirst = syllable.loopFirst;
     out.loopLast = syllable.loopLast;
+    out.vowelStart = static_cast<std::size_t>(std::lround(double(syllable.vowelStart) * ratio));
+    out.paceFrom = static_cast<std::size_t>(std::lround(double(syllable.paceFrom) * ratio));
+    out.consonantPace = syllable.consonantPace;
     // Measured again rather than resampled: cut off at lag 0, the autocorrelation would ring
     // there, and the leveling reads its first value most.
-    if (!out.marks.empty())
-        out.grainAutocorrelation = loopGrainAutocorrelation(out, static_cast<std::size_t>(std::lround(period * ratio)));
+    out.onsetMark = syllable.onsetMark;
+    if (!out.marks.empty()) {
+        const auto outPeriod = static_cast<std::size_t>(std::lround(period * ratio));
+        out.grainAutocorrelation = grainAutocorrelation(out, out.loopLast, outPeriod);
+        out.onsetAutocorrelation = grainAutocorrelation(out, out.onsetMark, outPeriod);
+    }
     return out;
 }
 

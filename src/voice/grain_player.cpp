@@ -56,13 +56,28 @@ double overlapPower(const std::vector<float>& autocorrelation, double spacing)
 // The gain that sings the vowel as loud at `spacing` as it was recorded. Grains closer than the
 // recorded periods overlap more, and a high note's harmonics can miss a low first formant:
 // both would change the loudness from note to note. Within four times either way.
-float levelingGain(const SungSyllable& syllable, double period, double spacing)
+float grainLeveling(const std::vector<float>& autocorrelation, double period, double spacing)
 {
-    const double recorded = overlapPower(syllable.grainAutocorrelation, period);
-    const double sung = overlapPower(syllable.grainAutocorrelation, spacing);
+    if (autocorrelation.size() < 2)
+        return 1.0F;
+    const double recorded = overlapPower(autocorrelation, period);
+    const double sung = overlapPower(autocorrelation, spacing);
     if (recorded <= 0 || sung <= 0)
         return 1.0F;
     return static_cast<float>(std::clamp(std::sqrt(recorded / sung), 0.25, 4.0));
+}
+
+float levelingGain(const SungSyllable& syllable, double period, double spacing)
+{
+    return grainLeveling(syllable.grainAutocorrelation, period, spacing);
+}
+
+// The onset's loudest grain leveled as the loop is, as a share of the loop's gain: never more
+// than all of it, as the grains around that one, which add up otherwise, would boom.
+float onsetShare(const SungSyllable& syllable, double period, double spacing)
+{
+    const float loop = levelingGain(syllable, period, spacing);
+    return std::min(1.0F, grainLeveling(syllable.onsetAutocorrelation, period, spacing) / loop);
 }
 
 }  // namespace
@@ -76,6 +91,7 @@ void GrainPlayer::start(const SungSyllable& syllable, double period, double rati
     m_ratio = ratio;
     m_targetPeriod = targetPeriod;
     m_voicedGain = levelingGain(syllable, period, targetPeriod * ratio);
+    m_onsetShare = onsetShare(syllable, period, targetPeriod * ratio);
     m_now = 0;
     m_cursor = 0;
     m_direction = 1;
@@ -115,16 +131,23 @@ void GrainPlayer::layNextGrain()
     const std::size_t k = nearestMark(m_sourceClock);
     const PitchMark mark = marks[k];
     if (m_grainCount < kMaxGrains)
-        m_grains[m_grainCount++] = {m_nextCentre, mark.position, mark.voiced ? m_voicedGain : 1.0F};
+        m_grains[m_grainCount++] = voicedBlend(k, {m_nextCentre, mark.position, mark.position, 0.0F, mark.voiced ? voicedGain(mark.position) : 1.0F});
+    // The consonant is read faster than it was recorded, its grains still laid at their own
+    // spacing, so that the vowel begins on time; never past the vowel's first grain.
+    const double vowelStart = double(m_syllable->vowelStart);
+    const bool inConsonant = m_sourceClock < vowelStart;
+    const double pace = inConsonant && m_sourceClock >= double(m_syllable->paceFrom) ? m_syllable->consonantPace : 1.0;
     if (mark.voiced) {
         m_nextCentre += m_targetPeriod;
-        m_sourceClock += m_direction * m_targetPeriod * m_ratio;
+        m_sourceClock += m_direction * m_targetPeriod * m_ratio * pace;
     } else {
         // Unvoiced sound is laid down grain for grain as it was recorded.
         const double spacing = k + 1 < marks.size() ? marks[k + 1].position - mark.position : m_period;
         m_nextCentre += spacing / m_ratio;
-        m_sourceClock = mark.position + spacing;
+        m_sourceClock = pace == 1.0 ? mark.position + spacing : m_sourceClock + spacing * pace;
     }
+    if (inConsonant && m_sourceClock > vowelStart)
+        m_sourceClock = vowelStart;
     const double loopFirst = marks[m_syllable->loopFirst].position;
     const double loopLast = marks[m_syllable->loopLast].position;
     if (m_sourceClock > loopLast) {
@@ -136,20 +159,50 @@ void GrainPlayer::layNextGrain()
     }
 }
 
+float GrainPlayer::voicedGain(double source) const
+{
+    // From the onset's loudest grain to the loop, its leveling gives way to the loop's.
+    const double onset = m_syllable->marks[m_syllable->onsetMark].position;
+    const double held = m_syllable->marks[m_syllable->loopFirst].position;
+    if (source >= held || held <= onset)
+        return m_voicedGain;
+    const auto t = static_cast<float>(std::clamp((source - onset) / (held - onset), 0.0, 1.0));
+    return m_voicedGain * (m_onsetShare + t * (1.0F - m_onsetShare));
+}
+
+GrainPlayer::Grain GrainPlayer::voicedBlend(std::size_t nearest, Grain grain) const
+{
+    // Between two periods of the voice, a grain of each in proportion: where the vowel changes,
+    // a high note repeats each period several times, and a grain cut around one period alone
+    // would change by steps that a short ear hears as a wavering pitch.
+    const auto& marks = m_syllable->marks;
+    const std::size_t before = marks[nearest].position <= m_sourceClock || nearest == 0 ? nearest : nearest - 1;
+    if (before + 1 >= marks.size() || !marks[before].voiced || !marks[before + 1].voiced)
+        return grain;
+    const double from = marks[before].position, to = marks[before + 1].position;
+    grain.source = marks[before].position;
+    grain.next = marks[before + 1].position;
+    grain.blend = static_cast<float>(std::clamp((m_sourceClock - from) / (to - from), 0.0, 1.0));
+    return grain;
+}
+
 void GrainPlayer::renderGrain(const Grain& grain, float* out, std::int64_t from, std::int64_t to) const
 {
     const double half = m_period / m_ratio;
     // Output samples under the window whose reads stay inside the recording.
     const double length = double(m_syllable->samples.size());
-    const double lowest = grain.centre + std::max(-half, (1.0 - grain.source) / m_ratio);
-    const double highest = grain.centre + std::min(half, (length - 3.0 - grain.source) / m_ratio);
+    const auto earliest = std::min(grain.source, grain.next), latest = std::max(grain.source, grain.next);
+    const double lowest = grain.centre + std::max(-half, (1.0 - earliest) / m_ratio);
+    const double highest = grain.centre + std::min(half, (length - 3.0 - latest) / m_ratio);
     const auto first = std::max(from, static_cast<std::int64_t>(std::floor(lowest)) + 1);
     const auto last = std::min(to, static_cast<std::int64_t>(std::ceil(highest)));
     const float* samples = m_syllable->samples.data();
     for (std::int64_t n = first; n < last; ++n) {
         const double offset = (double(n) - grain.centre) * m_ratio;
         const float window = hann(0.5 + 0.5 * offset / m_period);
-        out[n - from] += grain.gain * window * interpolate(samples, grain.source + offset);
+        const float here = interpolate(samples, grain.source + offset);
+        const float sample = grain.blend > 0 ? here + grain.blend * (interpolate(samples, grain.next + offset) - here) : here;
+        out[n - from] += grain.gain * window * sample;
     }
 }
 

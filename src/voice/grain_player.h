@@ -31,10 +31,14 @@ private:
     struct Grain {
         double centre;           // in output samples since the start
         std::int32_t source;     // the mark it is cut around
+        std::int32_t next;       // and the one after, blended in by `blend`
+        float blend;
         float gain;
     };
 
     void layNextGrain();
+    Grain voicedBlend(std::size_t nearest, Grain grain) const;
+    float voicedGain(double source) const;
     std::size_t nearestMark(double position);
     void renderGrain(const Grain& grain, float* out, std::int64_t from, std::int64_t to) const;
 
@@ -46,6 +50,7 @@ private:
     double m_ratio = 1;
     double m_targetPeriod = 0;
     float m_voicedGain = 1;
+    float m_onsetShare = 1;  // of m_voicedGain, at the onset's loudest grain
     std::int64_t m_now = 0;
     double m_nextCentre = 0;
     double m_sourceClock = 0;

@@ -61,7 +61,32 @@ constexpr std::array kSpellings{
     Spelling{"を", {"w", "o"}},   Spelling{"うぉ", {"w", "o"}}, Spelling{"ん", {"", "N"}},
 };
 
+struct ConsonantTime {
+    std::string_view consonants;  // separated by spaces
+    double longest;
+};
+
+constexpr std::array kConsonantTimes{
+    ConsonantTime{"k g ky gy t d p b py by r ry", 0.025},  // stops and flaps
+    ConsonantTime{"m n my ny y w", 0.030},                  // nasals and glides
+    ConsonantTime{"s sh z j ch ts", 0.032},                // fricatives and affricates
+    ConsonantTime{"h hy f", 0.025},                        // breath, which voices the vowel late
+};
+
 }  // namespace
+
+double longestConsonant(std::string_view consonant)
+{
+    for (const ConsonantTime& time : kConsonantTimes) {
+        for (std::size_t at = 0; at < time.consonants.size();) {
+            const std::size_t end = std::min(time.consonants.find(' ', at), time.consonants.size());
+            if (time.consonants.substr(at, end - at) == consonant)
+                return time.longest;
+            at = end + 1;
+        }
+    }
+    return kConsonantTimes.back().longest;
+}
 
 std::optional<KanaPhonemes> kanaPhonemes(std::string_view kana)
 {

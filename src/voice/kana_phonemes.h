@@ -17,4 +17,9 @@ struct KanaPhonemes {
 /// The phonemes of `kana` as the keyboard writes it (hiragana), if it is one of its syllables.
 std::optional<KanaPhonemes> kanaPhonemes(std::string_view kana);
 
+/// The longest a singer holds `consonant` before the vowel, in seconds: stops and flaps a
+/// moment, nasals and glides a little longer, fricatives and affricates longest; the vowel
+/// comes on the beat all the same.
+double longestConsonant(std::string_view consonant);
+
 }  // namespace pomelux

@@ -24,14 +24,15 @@ constexpr std::size_t kFallingStates = 2;
 // to end the vowel.
 constexpr std::size_t kFallingStateFrames = 1;
 
-struct Steady {
-    std::size_t begin;
+struct Vowel {
+    std::size_t from;   // its first frame, where the consonant ends
+    std::size_t begin;  // its steady states, as a range of frames
     std::size_t end;
 };
 
 // Holds the leading silence and the vowel's fall to their shortest and the vowel's steady
-// states to at least kSteadyFrames; returns the steady states as a range of frames.
-Steady shapeDurations(HTS_SStreamSet& states)
+// states to at least kSteadyFrames; returns where the vowel and its steady states lie.
+Vowel shapeDurations(HTS_SStreamSet& states)
 {
     const std::size_t perPhone = states.nstate;
     std::size_t* const duration = states.duration;
@@ -46,7 +47,7 @@ Steady shapeDurations(HTS_SStreamSet& states)
     std::fill(falling, duration + states.total_state, kFallingStateFrames);
     states.total_frame = std::accumulate(duration, duration + states.total_state, std::size_t{0});
     const std::size_t begin = std::accumulate(duration, steady, std::size_t{0});
-    return {begin, begin + std::accumulate(steady, falling, std::size_t{0})};
+    return {begin - *(steady - 1), begin, begin + std::accumulate(steady, falling, std::size_t{0})};
 }
 
 // Every frame from `from` on takes the parameters of frame `from`.
@@ -112,18 +113,21 @@ std::optional<FlatSinging> ModelSinger::sing(const std::vector<std::string>& lab
     } refresh{hts};
     if (HTS_Engine_generate_state_sequence_from_strings(&hts, pointers.data(), pointers.size()) != TRUE)
         return std::nullopt;
-    const Steady steady = shapeDurations(hts.sss);
+    const Vowel vowel = shapeDurations(hts.sss);
     if (HTS_Engine_generate_parameter_sequence(&hts) != TRUE)
         return std::nullopt;
     FlatSinging singing;
     // From the middle of the steady vowel on, every period is the same: the periods the sustain
     // loop repeats are alike, so that the grains of a high note, laid many over each other, add
     // up to one clean period.
-    singing.heldFrom = (steady.begin + steady.end) / 2;
+    singing.heldFrom = (vowel.begin + vowel.end) / 2;
+    singing.vowelFrom = vowel.from;
     HTS_PStream* streams = hts.pss.pstream;
     hold(streams[kSpectrumStream], singing.heldFrom);
     flatten(streams[kLf0Stream], f0);
-    pulsesOnly(streams[kLowPassStream], singing.heldFrom);
+    // The model's breath in the vowel's onset is noise that the grains of a high note, laid
+    // many over each other, would turn into a wavering pitch: a sung vowel is voice alone.
+    pulsesOnly(streams[kLowPassStream], singing.vowelFrom);
     singing.voicedFrames.assign(streams[kLf0Stream].msd_flag, streams[kLf0Stream].msd_flag + hts.pss.total_frame);
     if (HTS_Engine_generate_sample_sequence(&hts) != TRUE)
         return std::nullopt;

@@ -15,6 +15,8 @@ struct FlatSinging {
     std::size_t sampleRate = 0;
     std::vector<bool> voicedFrames;  // one flag per frame of `framePeriod` samples
     std::size_t framePeriod = 0;
+    /// The frame where the consonant ends and the vowel begins, as the model timed its states.
+    std::size_t vowelFrom = 0;
     /// The frame from which the vowel holds still: every period after it is the same.
     std::size_t heldFrom = 0;
 };

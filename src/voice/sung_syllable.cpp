@@ -21,6 +21,10 @@ constexpr double kVowelLevel = 0.12;
 // is kept so that the onset is not cut.
 constexpr float kOnsetLevel = 0.004F;
 constexpr double kPreroll = 0.001;
+// No period before the held vowel is sung louder than this over it.
+constexpr double kLoudestSwell = 2.0;
+// The first moment of a consonant, a stop's burst, is sung as recorded however fast the rest.
+constexpr double kConsonantHead = 0.008;
 // Cubic interpolation reads one sample before and two after the position.
 constexpr std::size_t kInterpolationReach = 3;
 
@@ -53,6 +57,17 @@ Loop heldLoop(const std::vector<PitchMark>& marks, const FlatSinging& singing, s
     return {std::max(first, last + 1 - std::min(last + 1, kLoopPeriods)), last};
 }
 
+// Where the vowel's voice begins: at the vowel's first frame as the model timed it, or, where
+// the vowel starts breathed (after k, t, p, h), at the first pulse of the voice that reaches its
+// held periods.
+std::ptrdiff_t vowelOnset(const std::vector<PitchMark>& marks, const Loop& loop, const FlatSinging& singing)
+{
+    std::size_t voiced = loop.first;
+    while (voiced > 0 && marks[voiced - 1].voiced)
+        --voiced;
+    return std::max<std::ptrdiff_t>(marks[voiced].position, static_cast<std::ptrdiff_t>(singing.vowelFrom * singing.framePeriod));
+}
+
 double level(std::span<const float> samples)
 {
     double sum = 0;
@@ -74,6 +89,54 @@ std::vector<float> grain(std::span<const float> samples, std::int32_t mark, std:
     return cut;
 }
 
+// The period of `syllable` centred on `mark`.
+std::span<const float> periodAround(const SungSyllable& syllable, std::int32_t mark, std::size_t period)
+{
+    const std::span<const float> samples(syllable.samples);
+    const auto from = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, mark - static_cast<std::ptrdiff_t>(period / 2)));
+    return samples.subspan(from, std::min(period, samples.size() - from));
+}
+
+// The model sings a vowel's onset louder than its held part, which lies where an utterance
+// fades; after m or w up to ten times, which would boom at every note's start. Each voiced
+// period before the loop louder than kLoudestSwell over the loop is brought down to it, the
+// gain drawn straight from mark to mark.
+void evenOnset(SungSyllable& syllable, std::size_t period)
+{
+    const auto& marks = syllable.marks;
+    const auto around = [&syllable, period](std::int32_t mark) { return periodAround(syllable, mark, period); };
+    const double loudest = kLoudestSwell * level(around(marks[syllable.loopFirst].position));
+    std::vector<float> gains(syllable.loopFirst + 1, 1.0F);
+    for (std::size_t k = 0; k < syllable.loopFirst; ++k) {
+        const double here = level(around(marks[k].position));
+        if (marks[k].voiced && here > loudest)
+            gains[k] = static_cast<float>(loudest / here);
+    }
+    for (std::size_t k = 0; k < syllable.loopFirst; ++k) {
+        const auto from = static_cast<std::size_t>(std::max(0, marks[k].position));
+        const auto to = static_cast<std::size_t>(marks[k + 1].position);
+        for (std::size_t n = from; n < to; ++n) {
+            const float t = float(n - from) / float(to - from);
+            syllable.samples[n] *= gains[k] + t * (gains[k + 1] - gains[k]);
+        }
+    }
+}
+
+// The loudest voiced mark before the loop, or the loop's first when none is.
+std::size_t loudestOnset(const SungSyllable& syllable, std::size_t period)
+{
+    std::size_t loudest = syllable.loopFirst;
+    double most = 0;
+    for (std::size_t k = 0; k < syllable.loopFirst; ++k) {
+        const double here = syllable.marks[k].voiced ? level(periodAround(syllable, syllable.marks[k].position, period)) : 0;
+        if (here > most) {
+            most = here;
+            loudest = k;
+        }
+    }
+    return loudest;
+}
+
 std::vector<float> autocorrelation(const std::vector<float>& signal)
 {
     std::vector<float> lags(signal.size() + 1, 0.0F);
@@ -88,12 +151,12 @@ std::vector<float> autocorrelation(const std::vector<float>& signal)
 
 }  // namespace
 
-std::vector<float> loopGrainAutocorrelation(const SungSyllable& syllable, std::size_t period)
+std::vector<float> grainAutocorrelation(const SungSyllable& syllable, std::size_t mark, std::size_t period)
 {
-    return autocorrelation(grain(syllable.samples, syllable.marks[syllable.loopLast].position, period));
+    return autocorrelation(grain(syllable.samples, syllable.marks[mark].position, period));
 }
 
-SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period)
+SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period, double longestConsonant)
 {
     // Too short to hold a loop: the syllable is left out of the bank.
     if (singing.samples.size() < 4 * period)
@@ -132,7 +195,17 @@ SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period)
         syllable.marks.push_back({static_cast<std::int32_t>(marks[k].position + shift), marks[k].voiced});
     syllable.loopFirst = std::max(loop.first, first) - first;
     syllable.loopLast = loop.last - first;
-    syllable.grainAutocorrelation = loopGrainAutocorrelation(syllable, period);
+    evenOnset(syllable, period);
+    const std::ptrdiff_t voice = std::min<std::ptrdiff_t>(std::max(vowelOnset(marks, loop, singing), begin), marks[loop.first].position);
+    syllable.vowelStart = static_cast<std::size_t>(voice + shift);
+    const double rate = double(singing.sampleRate);
+    const double consonant = double(syllable.vowelStart - syllable.start) / rate;
+    const double head = std::min(kConsonantHead, consonant);
+    syllable.paceFrom = syllable.start + static_cast<std::size_t>(head * rate);
+    syllable.consonantPace = std::max(1.0, (consonant - head) / (longestConsonant - head));
+    syllable.grainAutocorrelation = grainAutocorrelation(syllable, syllable.loopLast, period);
+    syllable.onsetMark = loudestOnset(syllable, period);
+    syllable.onsetAutocorrelation = grainAutocorrelation(syllable, syllable.onsetMark, period);
     syllable.samples.shrink_to_fit();
     syllable.marks.shrink_to_fit();
     return syllable;

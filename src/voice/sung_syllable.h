@@ -29,22 +29,37 @@ struct SungSyllable {
     std::vector<PitchMark> marks;
     std::size_t loopFirst = 0;  // marks of the vowel's steady periods that a held note
     std::size_t loopLast = 0;   // sings back and forth between
+    /// The sample where the vowel's voice begins: all before it, from `start`, is the consonant.
+    std::size_t vowelStart = 0;
+    /// From `paceFrom` to `vowelStart` the consonant is sung `consonantPace` times faster than
+    /// recorded (1: as recorded), so that it lasts no longer than a singer holds it; its first
+    /// moment, a stop's burst, keeps its own time.
+    std::size_t paceFrom = 0;
+    double consonantPace = 1;
     /// The autocorrelation of a loop grain at lags 0 to its length: how loud its grains add up
     /// at any spacing, so that every note sings the vowel at the same level.
     std::vector<float> grainAutocorrelation;
+    /// The same of the loudest voiced grain before the loop, at mark `onsetMark`: a voiced
+    /// consonant or a vowel's onset adds up otherwise than the held vowel, and at a high note
+    /// the loop's leveling alone would boom there.
+    std::size_t onsetMark = 0;
+    std::vector<float> onsetAutocorrelation;
 
     std::size_t memoryBytes() const
     {
-        return (samples.capacity() + grainAutocorrelation.capacity()) * sizeof(float) + marks.capacity() * sizeof(PitchMark);
+        return (samples.capacity() + grainAutocorrelation.capacity() + onsetAutocorrelation.capacity()) * sizeof(float)
+               + marks.capacity() * sizeof(PitchMark);
     }
 };
 
 /// The syllable of `singing`, sung at a flat `period`: its pitch marks, the loop over periods of
-/// its held vowel, the sound from its onset to the loop's end at the level every syllable shares.
-SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period);
+/// its held vowel, the sound from its onset to the loop's end at the level every syllable shares,
+/// and its consonant paced to last at most `longestConsonant` seconds.
+SungSyllable sungSyllable(const FlatSinging& singing, std::size_t period, double longestConsonant);
 
-/// The autocorrelation of `syllable`'s last loop grain, two `period`s long under a Hann window.
-std::vector<float> loopGrainAutocorrelation(const SungSyllable& syllable, std::size_t period);
+/// The autocorrelation of `syllable`'s grain at mark `mark`, two `period`s long under a Hann
+/// window.
+std::vector<float> grainAutocorrelation(const SungSyllable& syllable, std::size_t mark, std::size_t period);
 
 /// The bank renderSyllableBank makes: every syllable at one flat period, found by its code.
 class SungSyllableBank : public SyllableBank {

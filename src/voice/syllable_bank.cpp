@@ -55,7 +55,7 @@ void singSyllables(const std::filesystem::path& model, Work& work)
         if (!phonemes)
             continue;
         if (const auto singing = singer->sing(syllableLabels(*phonemes), double(singer->sampleRate()) / double(period)))
-            work.syllables[k] = sungSyllable(*singing, period);
+            work.syllables[k] = sungSyllable(*singing, period, longestConsonant(phonemes->consonant));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +18,10 @@ namespace pomelux {
 
 namespace {
 
-constexpr std::array<char, 8> kMagic = {'P', 'M', 'L', 'X', 'B', 'N', 'K', '2'};  // 2: the period as a double
+constexpr std::array<char, 8> kMagic = {'P', 'M', 'L', 'X', 'B', 'N', 'K', '3'};  // 3: the consonant's pace, the onset's grain
 constexpr std::string_view kFileName = "syllable-bank.bin";
-// A syllable's three counts and three positions, with nothing in its vectors.
-constexpr std::size_t kLeastSyllableBytes = 6 * sizeof(std::uint64_t);
+// A syllable's four counts, six positions and pace, with nothing in its vectors.
+constexpr std::size_t kLeastSyllableBytes = 10 * sizeof(std::uint64_t) + sizeof(double);
 
 class ByteWriter {
 public:
@@ -63,7 +64,9 @@ public:
         if (!get(count) || count > m_bytes.size() / sizeof(T))
             return false;
         values.resize(count);
-        std::memcpy(values.data(), m_bytes.data(), count * sizeof(T));
+        // An empty vector's data() may be null, which memcpy must never be given.
+        if (count > 0)
+            std::memcpy(values.data(), m_bytes.data(), count * sizeof(T));
         m_bytes = m_bytes.subspan(count * sizeof(T));
         return true;
     }
@@ -140,7 +143,12 @@ std::vector<std::byte> payloadOf(const SungSyllableBank& bank)
         putMarks(out, syllable.marks);
         out.put<std::uint64_t>(syllable.loopFirst);
         out.put<std::uint64_t>(syllable.loopLast);
+        out.put<std::uint64_t>(syllable.vowelStart);
+        out.put<std::uint64_t>(syllable.paceFrom);
+        out.put<double>(syllable.consonantPace);
         out.putAll(std::span(syllable.grainAutocorrelation));
+        out.put<std::uint64_t>(syllable.onsetMark);
+        out.putAll(std::span(syllable.onsetAutocorrelation));
     }
     return std::move(out.bytes);
 }
@@ -152,16 +160,24 @@ bool consistent(const SungSyllable& syllable)
     const auto inside = [&syllable](const PitchMark& mark) {
         return mark.position >= 0 && static_cast<std::size_t>(mark.position) < syllable.samples.size();
     };
-    return syllable.start <= syllable.samples.size() && std::ranges::all_of(syllable.marks, inside)
-           && (syllable.marks.empty() || (syllable.loopFirst <= syllable.loopLast && syllable.loopLast < syllable.marks.size()));
+    return syllable.start <= syllable.paceFrom && syllable.paceFrom <= syllable.vowelStart
+           && syllable.vowelStart <= syllable.samples.size()
+           && syllable.consonantPace >= 1 && std::isfinite(syllable.consonantPace) && std::ranges::all_of(syllable.marks, inside)
+           && (syllable.marks.empty()
+               || (syllable.loopFirst <= syllable.loopLast && syllable.loopLast < syllable.marks.size()
+                   && syllable.onsetMark <= syllable.loopFirst && !syllable.grainAutocorrelation.empty()
+                   && !syllable.onsetAutocorrelation.empty()));
 }
 
 bool readSyllable(ByteReader& in, SungSyllable& syllable)
 {
-    std::uint64_t start = 0, loopFirst = 0, loopLast = 0;
+    std::uint64_t start = 0, loopFirst = 0, loopLast = 0, vowelStart = 0, paceFrom = 0, onsetMark = 0;
     return in.getAll(syllable.samples) && in.get(start) && getMarks(in, syllable.marks) && in.get(loopFirst)
-           && in.get(loopLast) && in.getAll(syllable.grainAutocorrelation)
-           && (syllable.start = start, syllable.loopFirst = loopFirst, syllable.loopLast = loopLast, consistent(syllable));
+           && in.get(loopLast) && in.get(vowelStart) && in.get(paceFrom) && in.get(syllable.consonantPace)
+           && in.getAll(syllable.grainAutocorrelation) && in.get(onsetMark) && in.getAll(syllable.onsetAutocorrelation)
+           && (syllable.start = start, syllable.loopFirst = loopFirst, syllable.loopLast = loopLast,
+               syllable.vowelStart = vowelStart, syllable.paceFrom = paceFrom, syllable.onsetMark = onsetMark,
+               consistent(syllable));
 }
 
 std::shared_ptr<const SungSyllableBank> bankOfPayload(std::span<const std::byte> payload)
@@ -188,7 +204,7 @@ std::shared_ptr<const SungSyllableBank> bankOfPayload(std::span<const std::byte>
 
 }  // namespace
 
-std::optional<std::string> bankCacheKey(const std::filesystem::path& model, std::string_view programVersion)
+std::optional<std::string> bankCacheKey(const std::filesystem::path& model, std::string_view programVersion, int renderVersion)
 {
     std::error_code error;
     const auto size = std::filesystem::file_size(model, error);
@@ -199,7 +215,8 @@ std::optional<std::string> bankCacheKey(const std::filesystem::path& model, std:
         return std::nullopt;
     const auto absolute = std::filesystem::absolute(model, error);
     return (error ? model : absolute).string() + '\n' + std::to_string(size) + '\n'
-           + std::to_string(modified.time_since_epoch().count()) + '\n' + std::string(programVersion);
+           + std::to_string(modified.time_since_epoch().count()) + '\n' + std::string(programVersion) + '\n'
+           + std::to_string(renderVersion);
 }
 
 std::vector<std::byte> bankCacheBytes(const SungSyllableBank& bank, std::string_view key)

@@ -13,9 +13,14 @@ namespace pomelux {
 
 class SungSyllableBank;
 
-/// What a cached bank was rendered from: the model file as it was on disk and the program that
-/// rendered it. A cache of any other key is rendered again.
-std::optional<std::string> bankCacheKey(const std::filesystem::path& model, std::string_view programVersion);
+/// How the bank is rendered and laid out: one more whenever either changes, so that a cache
+/// written by other code is never read as this one's (a build between versions included).
+constexpr int kBankRenderVersion = 2;
+
+/// What a cached bank was rendered from: the model file as it was on disk, the program that
+/// rendered it and the way it rendered. A cache of any other key is rendered again.
+std::optional<std::string> bankCacheKey(const std::filesystem::path& model, std::string_view programVersion,
+                                        int renderVersion = kBankRenderVersion);
 
 /// The bank as the cache file holds it: a header naming the key, the payload's size and checksum,
 /// then the payload.

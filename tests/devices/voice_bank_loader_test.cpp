@@ -69,6 +69,29 @@ TEST_F(VoiceBankLoaderCache, ADamagedCacheIsRenderedAgainAndRewritten)
     EXPECT_TRUE(readBankCache(file, *key)) << "rewritten whole";
 }
 
+TEST_F(VoiceBankLoaderCache, ACacheOfAnotherRenderVersionIsRenderedAgainAndRewritten)
+{
+    // Whole and of this model and program, but laid out by the code before: read as this
+    // code's bank, its positions would mean something else.
+    std::vector<SungSyllable> old(1);
+    old[0].samples.assign(64, 0.25F);
+    old[0].marks = {{8, true}, {40, true}};
+    old[0].loopLast = 1;
+    std::array<std::int16_t, 128> indexOfCode;
+    indexOfCode.fill(-1);
+    indexOfCode[0] = 0;
+    const SungSyllableBank oldBank(48000, 32, std::move(old), indexOfCode);
+    const auto oldKey = bankCacheKey(*model, POMELUX_VERSION, kBankRenderVersion - 1);
+    ASSERT_TRUE(oldKey);
+    ASSERT_TRUE(writeBankCache(file, *oldKey, oldBank));
+
+    const auto loaded = VoiceBankLoader(model, file).wait();
+    ASSERT_TRUE(loaded);
+    EXPECT_GT(dynamic_cast<const SungSyllableBank&>(*loaded).syllables().size(), 100u) << "rendered, not the old cache";
+    EXPECT_FALSE(readBankCache(file, *oldKey));
+    EXPECT_TRUE(readBankCache(file, *bankCacheKey(*model, POMELUX_VERSION))) << "rewritten for this version";
+}
+
 TEST_F(VoiceBankLoaderCache, ACacheFolderThatCannotBeWrittenLeavesTheVoiceWorking)
 {
     fs::create_directories(folder);

@@ -31,6 +31,9 @@ std::shared_ptr<const SungSyllableBank> sineBank(double hz, double seconds = 0.5
         syllable.samples.push_back(kAmplitude * static_cast<float>(std::sin(2 * std::numbers::pi * hz * double(k) / kRecorded)));
     syllable.samples.resize(syllable.samples.size() + kPad, 0.0F);
     syllable.start = kPad;
+    syllable.paceFrom = kPad + 160;
+    syllable.vowelStart = kPad + 3200;
+    syllable.consonantPace = 2.5;
     for (std::size_t at = kPad; at + kPeriod <= kPad + length; at += kPeriod)
         syllable.marks.push_back({static_cast<std::int32_t>(at), false});
     syllable.loopFirst = syllable.marks.size() - 2;
@@ -91,7 +94,7 @@ TEST(BankResampler, WhatLiesInTheBandPassesAtItsLevel)
     }
 }
 
-TEST(BankResampler, MovesTheMarksAndTheStartWithTheSamples)
+TEST(BankResampler, MovesTheMarksTheStartAndTheVowelWithTheSamples)
 {
     const auto bank = sineBank(1000);
     const auto resampled = resampledBank(bank, kPlayed);
@@ -107,6 +110,9 @@ TEST(BankResampler, MovesTheMarksAndTheStartWithTheSamples)
         EXPECT_EQ(after.marks[k].position, before.marks[k].position * 147 / 160);
     EXPECT_EQ(after.loopFirst, before.loopFirst);
     EXPECT_EQ(after.loopLast, before.loopLast);
+    EXPECT_EQ(after.paceFrom, (kPad + 160) * 147 / 160);
+    EXPECT_EQ(after.vowelStart, (kPad + 3200) * 147 / 160);
+    EXPECT_EQ(after.consonantPace, 2.5) << "a time over a time, the same at every rate";
 }
 
 TEST(BankResampler, OneCopyPerRateAndNoneAtTheBanksOwn)

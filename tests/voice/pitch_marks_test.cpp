@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -78,6 +79,35 @@ TEST(PitchMarks, OnEveryPulseWhereVoicedAndOnAJoiningGridWhereNot)
         }
         EXPECT_GT(voiced, 3u);
     }
+}
+
+TEST(PitchMarks, FollowThePeriodsWhereTheFilterDelaysThemLessAndLess)
+{
+    // Pulses exactly a period apart, as the model sings them, each ringing later than the next
+    // while the formants move into the vowel: the waveform's own period is short there.
+    const std::size_t firstPulse = 1000, drifting = 8, shortBy = 6;
+    Recording r{std::vector<float>(30 * kFrame, 0.0F), std::vector<bool>(30, true)};
+    std::vector<std::size_t> rings;
+    for (std::size_t pulse = firstPulse, k = 0; pulse + 200 < r.samples.size(); pulse += kPeriod, ++k) {
+        const std::size_t ring = pulse + shortBy * (drifting - std::min(k, drifting));
+        rings.push_back(ring);
+        for (std::size_t n = 0; n < 200; ++n)
+            r.samples[ring + n] += static_cast<float>(std::exp(-double(n) / 30) * std::cos(double(n) / 4));
+    }
+    const auto marks = pitchMarks(r.samples, r.voicedFrames, kFrame, kPeriod);
+    std::vector<std::int32_t> voiced;
+    for (const PitchMark& mark : marks) {
+        if (mark.voiced)
+            voiced.push_back(mark.position);
+    }
+    // Each ring's mark as far from the next ring's as the rings are apart.
+    const auto markOf = [&voiced](std::size_t ring) {
+        return *std::min_element(voiced.begin(), voiced.end(), [ring](std::int32_t a, std::int32_t b) {
+            return std::abs(a - std::int32_t(ring)) < std::abs(b - std::int32_t(ring));
+        });
+    };
+    for (std::size_t k = 1; k < rings.size(); ++k)
+        EXPECT_NEAR(markOf(rings[k]) - markOf(rings[k - 1]), double(rings[k] - rings[k - 1]), 1) << "period " << k;
 }
 
 }  // namespace

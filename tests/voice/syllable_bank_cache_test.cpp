@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,12 @@ std::shared_ptr<const SungSyllableBank> smallBank()
         syllable.marks = {{5, false}, {12, true}, {20, true}, {28, true}};
         syllable.loopFirst = 1;
         syllable.loopLast = 3;
+        syllable.vowelStart = 9 + k;
+        syllable.paceFrom = 6 + k;
+        syllable.consonantPace = 1.5 + double(k);
         syllable.grainAutocorrelation = {1.0f, 0.5f, -0.25f};
+        syllable.onsetMark = 1;
+        syllable.onsetAutocorrelation = {2.0f, -0.5f, 0.25f};
     }
     std::array<std::int16_t, 128> indexOfCode;
     indexOfCode.fill(-1);
@@ -68,6 +74,10 @@ TEST_F(BankCache, ARoundTripGivesTheSameBankBytes)
     EXPECT_EQ(bankCacheBytes(*read, kKey), bankCacheBytes(*bank, kKey));
     ASSERT_TRUE(read->syllable(0x05));
     EXPECT_EQ(read->syllable(0x05)->samples, bank->syllable(0x05)->samples);
+    EXPECT_EQ(read->syllable(0x05)->vowelStart, 10u);
+    EXPECT_EQ(read->syllable(0x05)->paceFrom, 7u);
+    EXPECT_EQ(read->syllable(0x05)->onsetAutocorrelation, bank->syllable(0x05)->onsetAutocorrelation);
+    EXPECT_EQ(read->syllable(0x05)->consonantPace, 2.5);
     EXPECT_FALSE(read->syllable(0x01));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no temporary file is left beside it";
 }
@@ -105,11 +115,28 @@ TEST_F(BankCache, DamagedOrForeignCachesAreNeverTrusted)
 
 TEST_F(BankCache, AWholePayloadThatIndexesOutsideItselfIsRejected)
 {
-    auto bank = smallBank();
-    std::vector<SungSyllable> syllables = bank->syllables();
-    syllables[1].loopLast = syllables[1].marks.size();
-    const SungSyllableBank bad(bank->sampleRate(), bank->period(), std::move(syllables), bank->indexOfCode());
-    EXPECT_FALSE(bankFromCacheBytes(bankCacheBytes(bad, kKey), kKey));
+    using Spoil = std::function<void(SungSyllable&)>;
+    const struct {
+        const char* what;
+        Spoil spoil;
+    } cases[] = {
+        {"loop past the marks", [](SungSyllable& s) { s.loopLast = s.marks.size(); }},
+        {"vowel past the samples", [](SungSyllable& s) { s.vowelStart = s.samples.size() + 1; }},
+        {"vowel before the start", [](SungSyllable& s) { s.vowelStart = s.start - 1; }},
+        {"pace from past the vowel", [](SungSyllable& s) { s.paceFrom = s.vowelStart + 1; }},
+        {"onset past the loop", [](SungSyllable& s) { s.onsetMark = s.loopFirst + 1; }},
+        {"no onset grain", [](SungSyllable& s) { s.onsetAutocorrelation.clear(); }},
+        {"consonant slowed", [](SungSyllable& s) { s.consonantPace = 0.5; }},
+        {"consonant pace not a number", [](SungSyllable& s) { s.consonantPace = std::nan(""); }},
+    };
+    const auto bank = smallBank();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SungSyllable> syllables = bank->syllables();
+        c.spoil(syllables[1]);
+        const SungSyllableBank bad(bank->sampleRate(), bank->period(), std::move(syllables), bank->indexOfCode());
+        EXPECT_FALSE(bankFromCacheBytes(bankCacheBytes(bad, kKey), kKey));
+    }
 }
 
 TEST_F(BankCache, ADamagedCacheIsReplacedWhole)
@@ -135,6 +162,8 @@ TEST(BankCacheKey, NamesTheModelFileAsItIsAndTheProgram)
     const auto key = bankCacheKey(model, "5.4");
     ASSERT_TRUE(key);
     EXPECT_NE(bankCacheKey(model, "5.5"), key);
+    EXPECT_EQ(bankCacheKey(model, "5.4", kBankRenderVersion), key);
+    EXPECT_NE(bankCacheKey(model, "5.4", kBankRenderVersion - 1), key) << "a bank rendered another way";
     std::ofstream(model, std::ios::app) << " grown";
     EXPECT_NE(bankCacheKey(model, "5.4"), key) << "a changed model file";
     fs::remove(model);
