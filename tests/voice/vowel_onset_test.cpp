@@ -1,6 +1,7 @@
 #include "score/kana_table.h"
 #include "support/audio_measures.h"
 #include "support/pitch_estimate.h"
+#include "support/voice_bank_test.h"
 #include "voice/singing_voice.h"
 #include "voice/sung_syllable.h"
 #include "voice/syllable_bank.h"
@@ -142,18 +143,8 @@ std::vector<const KanaKey*> everyCode()
     return keys;
 }
 
-class VowelOnsetTest : public testing::Test {
+class VowelOnsetTest : public test::VoiceBankTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        const auto model = findVoiceModel();
-        ASSERT_TRUE(model.has_value()) << "no voice model: run scripts/fetch-voice.sh";
-        s_bank = renderSyllableBank(*model);
-    }
-    static void TearDownTestSuite() { s_bank.reset(); }
-
-    void SetUp() override { ASSERT_NE(s_bank, nullptr); }
-
     /// What a new voice sings of `code` at `note`, velocity 100: released after `heldFor`
     /// seconds, `seconds` in all.
     static std::vector<float> sung(std::uint8_t code, int note, double seconds, double heldFor = 1e9, double rate = kRate)
@@ -173,11 +164,7 @@ protected:
         }
         return left;
     }
-
-    static std::shared_ptr<const SyllableBank> s_bank;
 };
-
-std::shared_ptr<const SyllableBank> VowelOnsetTest::s_bank;
 
 // POMELUX_ONSET_TABLE=1 prints each syllable's figures as they are measured.
 TEST_F(VowelOnsetTest, EveryVowelIsAtItsNotesPitchWithinSixtyMillisecondsWithoutOvershoot)
