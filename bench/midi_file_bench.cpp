@@ -35,8 +35,8 @@ public:
     void open(int) override {}
     void close() override {}
     void reset() override {}
-    void sendShort(std::uint32_t) override {}
-    void sendSysEx(std::span<const std::uint8_t>) override {}
+    void sendShort(std::uint32_t, DueTime) override {}
+    void sendSysEx(std::span<const std::uint8_t>, DueTime) override {}
 };
 
 /// A field of /proc/self/status in MB ("VmRSS", "VmHWM").

@@ -53,9 +53,9 @@ void sendSyllableMessages(MidiOut& out, int n)
     const auto code = static_cast<std::uint8_t>(n % 0x70);
     const auto lyric = LyricMessage(code);
     const auto note = static_cast<std::uint8_t>(48 + n % 24);
-    out.sendSysEx(lyric);
-    out.sendShort(packShort(0x90, note, 100));
-    out.sendShort(packShort(0x80, note, 0));
+    out.sendSysEx(lyric, std::chrono::steady_clock::now());
+    out.sendShort(packShort(0x90, note, 100), std::chrono::steady_clock::now());
+    out.sendShort(packShort(0x80, note, 0), std::chrono::steady_clock::now());
 }
 
 int run(std::size_t lines)

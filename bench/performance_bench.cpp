@@ -70,8 +70,8 @@ public:
     void open(int) override {}
     void close() override {}
     void reset() override {}
-    void sendShort(std::uint32_t) override { stamp(); }
-    void sendSysEx(std::span<const std::uint8_t>) override { stamp(); }
+    void sendShort(std::uint32_t, DueTime) override { stamp(); }
+    void sendSysEx(std::span<const std::uint8_t>, DueTime) override { stamp(); }
 
     std::vector<double> times;
     bool recording = false;

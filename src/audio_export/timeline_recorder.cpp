@@ -10,17 +10,29 @@ void TimelineRecorder::Clock::wait(int milliseconds)
         nowMs += milliseconds;
 }
 
-void TimelineRecorder::Recorder::sendShort(std::uint32_t packed)
+Pacer::Clock::time_point TimelineRecorder::Clock::timelineNow() const
+{
+    return Pacer::Clock::time_point(std::chrono::duration_cast<Pacer::Clock::duration>(
+        std::chrono::duration<double, std::milli>(nowMs)));
+}
+
+namespace {
+
+double msOf(DueTime due) { return std::chrono::duration<double, std::milli>(due.time_since_epoch()).count(); }
+
+}  // namespace
+
+void TimelineRecorder::Recorder::sendShort(std::uint32_t packed, DueTime due)
 {
     std::vector<std::uint8_t> bytes = shortMessageBytes(packed);
     if (!bytes.empty())
-        messages.push_back({clock.nowMs, std::move(bytes)});
+        messages.push_back({msOf(due), std::move(bytes)});
 }
 
-void TimelineRecorder::Recorder::sendSysEx(std::span<const std::uint8_t> bytes)
+void TimelineRecorder::Recorder::sendSysEx(std::span<const std::uint8_t> bytes, DueTime due)
 {
     if (!bytes.empty())
-        messages.push_back({clock.nowMs, {bytes.begin(), bytes.end()}});
+        messages.push_back({msOf(due), {bytes.begin(), bytes.end()}});
 }
 
 }  // namespace pomelux

@@ -18,28 +18,28 @@ public:
     MessageTimeline timeline() const { return {m_out.messages, m_pacer.nowMs}; }
 
 private:
+    // Its time is the steady clock's epoch plus nowMs, so a due time reads back as milliseconds.
     struct Clock : Pacer {
         void wait(int milliseconds) override;
         void processEvents() override {}
+        Pacer::Clock::time_point timelineNow() const override;
         double nowMs = 0;
     };
 
     // One port, open from the start: a module that has just been made, where nothing sounds,
     // so that a reset has nothing to end.
     struct Recorder : MidiOut {
-        explicit Recorder(const Clock& paced) : clock(paced) {}
         std::vector<std::string> portNames() override { return {"offline"}; }
         void open(int) override {}
         void close() override {}
         void reset() override {}
-        void sendShort(std::uint32_t packed) override;
-        void sendSysEx(std::span<const std::uint8_t> bytes) override;
-        const Clock& clock;
+        void sendShort(std::uint32_t packed, DueTime due) override;
+        void sendSysEx(std::span<const std::uint8_t> bytes, DueTime due) override;
         std::vector<TimelineMessage> messages;
     };
 
     Clock m_pacer;
-    Recorder m_out{m_pacer};
+    Recorder m_out;
 };
 
 }  // namespace pomelux

@@ -105,7 +105,7 @@ void AlsaMidiOut::close()
     m_device.reset();
 }
 
-void AlsaMidiOut::send(std::span<const std::uint8_t> bytes)
+void AlsaMidiOut::send(std::span<const std::uint8_t> bytes, DueTime)
 {
     if (!m_device || bytes.empty())
         return;

@@ -20,7 +20,7 @@ public:
     bool open(const std::string& name) override;
     bool openVirtual() override;
     void close() override;
-    void send(std::span<const std::uint8_t> bytes) override;
+    void send(std::span<const std::uint8_t> bytes, DueTime due) override;
 
 private:
     bool m_deviceFailed = false;  // set by RtMidi's error callback of m_device

@@ -61,12 +61,12 @@ void BuiltinModule::close()
     m_synth.reset();
 }
 
-void BuiltinModule::send(std::span<const std::uint8_t> bytes)
+void BuiltinModule::send(std::span<const std::uint8_t> bytes, DueTime due)
 {
     if (!m_synth)
         return;
     takeVoiceWhenReady();
-    m_synth->post(bytes, std::chrono::steady_clock::now());
+    m_synth->post(bytes, due + kDeliveryLatency);
 }
 
 // Until the bank has rendered, and been resampled to the output's rate, channel 1 sings in

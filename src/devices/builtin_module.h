@@ -42,7 +42,7 @@ public:
     /// Other programs cannot play the module: there is no port of ours to offer.
     bool openVirtual() override;
     void close() override;
-    void send(std::span<const std::uint8_t> bytes) override;
+    void send(std::span<const std::uint8_t> bytes, DueTime due) override;
     std::optional<OpenFailure> openFailure() const override { return m_failure; }
     /// True once the audio stream has gone with its JACK server: the module plays to no one.
     bool connectionLost() const override { return m_output && m_output->lost(); }

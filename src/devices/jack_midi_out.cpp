@@ -50,15 +50,16 @@ namespace {
 
 // What the queue holds before each message's bytes.
 struct Header {
-    std::int64_t sentNs = 0;  // the steady clock when send() took the message
+    std::int64_t dueNs = 0;  // on the steady clock: the message's due time plus the latency
     std::uint16_t length = 0;
 };
 
-std::int64_t steadyNs()
+std::int64_t nsOf(std::chrono::steady_clock::time_point at)
 {
-    const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
 }
+
+std::int64_t steadyNs() { return nsOf(std::chrono::steady_clock::now()); }
 
 // Two readings of the steady clock further apart than this were interrupted between them.
 constexpr std::int64_t kClockReadingSpreadNs = 20'000;
@@ -82,13 +83,13 @@ struct Cycle {
     double startNs = 0;  // when its first frame was due
     double frameNs = 0;
 
-    // The frame of this cycle at which a message sent at `sentNs` is due: the frame of its send
-    // time one period later, 0 for one that is late, nothing for one due in a later cycle.
-    std::optional<jack_nframes_t> frameOf(std::int64_t sentNs) const
+    // The frame of this cycle at which a message due at `dueNs` goes: the frame of that time one
+    // period later, 0 for one that is late, nothing for one due in a later cycle.
+    std::optional<jack_nframes_t> frameOf(std::int64_t dueNs) const
     {
         if (!timed)
             return 0;
-        const double frame = std::floor((static_cast<double>(sentNs) - startNs) / frameNs + 0.5) + frames;
+        const double frame = std::floor((static_cast<double>(dueNs) - startNs) / frameNs + 0.5) + frames;
         if (frame >= frames)
             return std::nullopt;
         return frame > 0 ? static_cast<jack_nframes_t>(frame) : 0;
@@ -153,7 +154,7 @@ int process(jack_nframes_t frames, void* arg)
     bool wrote = false;
     Header header;
     while (peekWhole(client.queue, header)) {
-        const std::optional<jack_nframes_t> due = cycle.frameOf(header.sentNs);
+        const std::optional<jack_nframes_t> due = cycle.frameOf(header.dueNs);
         if (!due)
             break;  // it and all sent after it belong to a later cycle
         at = std::max(at, *due);
@@ -391,11 +392,11 @@ void JackMidiOut::close()
     control().finish([client] { dispose(client); });
 }
 
-void JackMidiOut::send(std::span<const std::uint8_t> bytes)
+void JackMidiOut::send(std::span<const std::uint8_t> bytes, DueTime due)
 {
     if (!m_client || m_client->dead || bytes.empty() || bytes.size() > std::numeric_limits<Length>::max())
         return;
-    const Header header{.sentNs = steadyNs(), .length = static_cast<Length>(bytes.size())};
+    const Header header{.dueNs = nsOf(due + kDeliveryLatency), .length = static_cast<Length>(bytes.size())};
     jack_ringbuffer_t* queue = m_client->queue;
     if (jack_ringbuffer_write_space(queue) < sizeof header + bytes.size())
         return;

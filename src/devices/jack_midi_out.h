@@ -16,9 +16,10 @@ class TimedWorker;
 TimedWorker& jackControl();
 
 /// The JACK server's MIDI input ports, reached by a client of our own with one output port.
-/// Sending never waits: each message goes into a queue with the time it was sent, and the
-/// server's process cycle places it in the port at the frame of that time one period later, so
-/// messages keep their spacing at any period; what does not fit is dropped. Every call to the
+/// Sending never waits: each message goes into a queue with its due time plus kDeliveryLatency,
+/// and the server's process cycle places it in the port at the frame of that time one period
+/// later, so messages keep their spacing at any period however late they were sent; one later
+/// than that goes at once, never before one sent earlier. What does not fit is dropped. Every call to the
 /// server that can block runs on the timed worker, so a hung server costs a caller about a
 /// second; a server that has gone leaves a dead port that swallows what is sent.
 class JackMidiOut : public MidiBackend {
@@ -28,7 +29,9 @@ public:
     static constexpr std::chrono::milliseconds kAnswerTimeout{1000};
     /// The longest a caller waits for a call that keeps getting answers, from a busy server.
     static constexpr std::chrono::milliseconds kCallLimit{10000};
-    /// How long close lets the process cycle hand over what is still queued.
+    /// How long close lets the process cycle hand over what is still queued: a reset sent at
+    /// close goes out kDeliveryLatency and a period later, then two cycles pass, 74 ms at
+    /// 1024 frames and 48 kHz.
     static constexpr std::chrono::milliseconds kDrainTimeout{200};
     static constexpr std::size_t kQueueBytes = 16 * 1024;
 
@@ -44,7 +47,7 @@ public:
     bool open(const std::string& name) override;
     bool openVirtual() override;
     void close() override;
-    void send(std::span<const std::uint8_t> bytes) override;
+    void send(std::span<const std::uint8_t> bytes, DueTime due) override;
     std::optional<OpenFailure> openFailure() const override { return m_failure; }
     /// True once the server has shut the open port's client down.
     bool connectionLost() const override;

@@ -2,6 +2,7 @@
 
 #include "midi/midi_out.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,6 +15,11 @@ namespace pomelux {
 /// results, never exceptions: a backend that cannot start lists nothing and opens nothing.
 class MidiBackend {
 public:
+    /// What the outputs that schedule (JACK MIDI, the built-in module) add to every due time, on
+    /// top of their one period: a sending thread late by less than this moves no note. It covers
+    /// the worst stall of the UI thread measured on a busy machine (7.5 ms) with room to spare.
+    static constexpr std::chrono::milliseconds kDeliveryLatency{10};
+
     virtual ~MidiBackend() = default;
 
     /// The output ports as they are now.
@@ -23,8 +29,9 @@ public:
     /// Closes what is open, then opens a port of our own that other programs connect to.
     virtual bool openVirtual() = 0;
     virtual void close() = 0;
-    /// Sends one complete message; never blocks, and drops what cannot go.
-    virtual void send(std::span<const std::uint8_t> bytes) = 0;
+    /// Sends one complete message due at `due`, delivered then plus kDeliveryLatency where the
+    /// system schedules, at once where it cannot; never blocks, and drops what cannot go.
+    virtual void send(std::span<const std::uint8_t> bytes, DueTime due) = 0;
     /// Why the last open failed, when the backend knows (the port's name is added by the caller).
     virtual std::optional<OpenFailure> openFailure() const { return std::nullopt; }
     /// Whether the open port has gone (its system shut it down); false while nothing is open.

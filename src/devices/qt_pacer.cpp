@@ -13,7 +13,6 @@ namespace pomelux {
 
 void QtPacer::wait(int milliseconds)
 {
-    using Clock = Timeline::Clock;
     const Clock::time_point deadline = m_timeline.next(milliseconds, Clock::now());
     const Clock::time_point quietFrom = deadline - kQuietBeforeDeadline;
     bool pumped = false;

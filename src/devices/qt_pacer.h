@@ -23,6 +23,7 @@ public:
     void processEvents() override;
     void beginPerformance() override { m_timeline.beginPerformance(); }
     void endPerformance() override { m_timeline.endPerformance(); }
+    Clock::time_point timelineNow() const override { return m_timeline.dueAt(Clock::now()); }
 
     /// Precise sleeps need a small timer slack; called once at start-up.
     static void tightenTimerSlack();

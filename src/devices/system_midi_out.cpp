@@ -95,24 +95,25 @@ void SystemMidiOut::reset()
 {
     if (!m_open)
         return;
+    const DueTime now = std::chrono::steady_clock::now();
     for (int channel = 1; channel <= 16; ++channel) {
         const std::uint8_t status = channelStatus(kControlChange, channel);
-        m_open->send(std::array<std::uint8_t, 3>{status, kAllSoundOff, 0x00});
-        m_open->send(std::array<std::uint8_t, 3>{status, kAllNotesOff, 0x00});
+        m_open->send(std::array<std::uint8_t, 3>{status, kAllSoundOff, 0x00}, now);
+        m_open->send(std::array<std::uint8_t, 3>{status, kAllNotesOff, 0x00}, now);
     }
 }
 
-void SystemMidiOut::sendShort(std::uint32_t packed)
+void SystemMidiOut::sendShort(std::uint32_t packed, DueTime due)
 {
     const auto bytes = shortMessageBytes(packed);
     if (m_open && !bytes.empty())
-        m_open->send(bytes);
+        m_open->send(bytes, due);
 }
 
-void SystemMidiOut::sendSysEx(std::span<const std::uint8_t> bytes)
+void SystemMidiOut::sendSysEx(std::span<const std::uint8_t> bytes, DueTime due)
 {
     if (m_open && !bytes.empty())
-        m_open->send(bytes);
+        m_open->send(bytes, due);
 }
 
 }  // namespace pomelux

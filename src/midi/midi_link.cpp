@@ -8,6 +8,8 @@
 
 namespace pomelux {
 
+void MidiLink::sendShort(std::uint32_t packed) { m_out.sendShort(packed, m_pacer.timelineNow()); }
+
 void MidiLink::SendSysEx(std::size_t length)
 {
     SendSysEx(std::span<const std::uint8_t>(m_sysExBuffer).first(std::min(length, m_sysExBuffer.size())));
@@ -15,7 +17,7 @@ void MidiLink::SendSysEx(std::size_t length)
 
 void MidiLink::SendSysEx(std::span<const std::uint8_t> bytes)
 {
-    m_out.sendSysEx(bytes);
+    m_out.sendSysEx(bytes, m_pacer.timelineNow());
     if (isLyricMessage(bytes))
         ++m_lyricsSent;
     m_pacer.wait(kSysExSettleMs);
@@ -34,9 +36,9 @@ bool MidiLink::connect(int port)
     if (m_out.openFailure())
         return false;
     m_pacer.wait(kConnectSettleMs);
-    m_out.sendShort(controlChange(1, kReverbSendController, 0));
-    m_out.sendShort(controlChange(1, kChorusSendController, 0));
-    m_out.sendShort(controlChange(1, kModulationController, 0));
+    sendShort(controlChange(1, kReverbSendController, 0));
+    sendShort(controlChange(1, kChorusSendController, 0));
+    sendShort(controlChange(1, kModulationController, 0));
     return true;
 }
 

@@ -20,7 +20,8 @@ public:
 
     MidiLink(MidiOut& out, Pacer& pacer) : m_out(out), m_pacer(pacer) {}
 
-    void sendShort(std::uint32_t packed) { m_out.sendShort(packed); }
+    /// Sends now on the pacer's timeline.
+    void sendShort(std::uint32_t packed);
 
     /// Sends the first `length` bytes of the shared buffer, then waits 100 ms for the device.
     void SendSysEx(std::size_t length);

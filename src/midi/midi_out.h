@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +19,10 @@ struct OpenFailure {
     bool operator==(const OpenFailure&) const = default;
 };
 
+/// When a message is due at the device, on the steady clock: the outputs that can schedule
+/// deliver it then, plus one constant latency, however late the thread that sent it was.
+using DueTime = std::chrono::steady_clock::time_point;
+
 /// A MIDI output device. Results are never reported: with no open port every call is a no-op.
 class MidiOut {
 public:
@@ -30,11 +35,12 @@ public:
     virtual void open(int index) = 0;
     virtual void close() = 0;
 
-    /// Ends every sounding note: All Sound Off and All Notes Off on all sixteen channels.
+    /// Ends every sounding note now: All Sound Off and All Notes Off on all sixteen channels.
     virtual void reset() = 0;
 
-    virtual void sendShort(std::uint32_t packed) = 0;
-    virtual void sendSysEx(std::span<const std::uint8_t> bytes) = 0;
+    /// Sends one message due at `due`; one due before an earlier message's still follows it.
+    virtual void sendShort(std::uint32_t packed, DueTime due) = 0;
+    virtual void sendSysEx(std::span<const std::uint8_t> bytes, DueTime due) = 0;
 
     /// Why the last open failed; nothing when it opened (or nothing was asked since the last close).
     virtual std::optional<OpenFailure> openFailure() const { return std::nullopt; }

@@ -49,9 +49,9 @@ void MonitoringMidiOut::reset()
     record(MonitorEntry::Kind::Reset, {});
 }
 
-void MonitoringMidiOut::sendShort(std::uint32_t packed)
+void MonitoringMidiOut::sendShort(std::uint32_t packed, DueTime due)
 {
-    m_inner.sendShort(packed);
+    m_inner.sendShort(packed, due);
     std::array<std::uint8_t, 3> bytes{};
     const std::size_t length = shortMessageLength(statusOf(packed));
     for (std::size_t i = 0; i < length; ++i)
@@ -59,9 +59,9 @@ void MonitoringMidiOut::sendShort(std::uint32_t packed)
     record(MonitorEntry::Kind::Message, std::span<const std::uint8_t>(bytes.data(), length));
 }
 
-void MonitoringMidiOut::sendSysEx(std::span<const std::uint8_t> bytes)
+void MonitoringMidiOut::sendSysEx(std::span<const std::uint8_t> bytes, DueTime due)
 {
-    m_inner.sendSysEx(bytes);
+    m_inner.sendSysEx(bytes, due);
     record(MonitorEntry::Kind::Message, bytes);
 }
 

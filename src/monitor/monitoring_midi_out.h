@@ -21,8 +21,8 @@ public:
     void open(int index) override;
     void close() override;
     void reset() override;
-    void sendShort(std::uint32_t packed) override;
-    void sendSysEx(std::span<const std::uint8_t> bytes) override;
+    void sendShort(std::uint32_t packed, DueTime due) override;
+    void sendSysEx(std::span<const std::uint8_t> bytes, DueTime due) override;
     std::optional<OpenFailure> openFailure() const override { return m_inner.openFailure(); }
     bool connectionLost() const override { return m_inner.connectionLost(); }
 

@@ -17,6 +17,7 @@ public:
     void processEvents() override;
     void beginPerformance() override { m_inner.beginPerformance(); }
     void endPerformance() override { m_inner.endPerformance(); }
+    Clock::time_point timelineNow() const override { return m_inner.timelineNow(); }
 
     /// Whether side work may run now without delaying a send.
     bool sideWorkAllowed() const { return m_innermost != Activity::EventPoint; }

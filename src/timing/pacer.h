@@ -1,10 +1,14 @@
 #pragma once
 
+#include <chrono>
+
 namespace pomelux {
 
 /// The only way the core lets time pass: fixed waits and named event-processing points.
 class Pacer {
 public:
+    using Clock = std::chrono::steady_clock;
+
     virtual ~Pacer() = default;
 
     /// Blocks for `milliseconds`; within a performance, counted from the previous wait's deadline.
@@ -12,6 +16,10 @@ public:
 
     /// Lets pending window events, user input included, run to completion.
     virtual void processEvents() = 0;
+
+    /// Now on the performance's timeline, when a message sent now is due: within a chained
+    /// performance the deadline of the last wait, otherwise (and once the chain restarted) now.
+    virtual Clock::time_point timelineNow() const = 0;
 
     /// A performance begins or ends: the waits between form one chained timeline.
     virtual void beginPerformance() {}

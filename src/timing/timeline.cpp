@@ -25,6 +25,11 @@ Timeline::Clock::time_point Timeline::next(int milliseconds, Clock::time_point n
     return m_deadline;
 }
 
+Timeline::Clock::time_point Timeline::dueAt(Clock::time_point now) const
+{
+    return m_performances > 0 && m_chained ? std::min(m_deadline, now) : now;
+}
+
 void Timeline::handlersRan(Clock::duration took)
 {
     if (took > kHandlersTookRealTime)

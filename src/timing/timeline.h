@@ -21,6 +21,10 @@ public:
     /// The deadline of a wait of `milliseconds` asked for at `now`.
     Clock::time_point next(int milliseconds, Clock::time_point now);
 
+    /// When a message sent at `now` is due: the last deadline while the chain holds, else `now`.
+    /// Never later than `now`: a send made inside a wait is not held to the wait's end.
+    Clock::time_point dueAt(Clock::time_point now) const;
+
     /// An event-processing point ran its handlers for `took`.
     void handlersRan(Clock::duration took);
 

@@ -93,10 +93,11 @@ void MidiFilePlayer::run(std::uint64_t playback)
             completed = false;
             break;
         }
+        const auto due = at(message.microseconds());
         if (message.isSysEx())
-            m_out.sendSysEx(m_schedule.sysEx(sysEx++));
+            m_out.sendSysEx(m_schedule.sysEx(sysEx++), due);
         else
-            sendShort(message.packed());
+            sendShort(message.packed(), due);
     }
     if (completed)
         completed = sleepUntil(lock, at(m_schedule.endMicroseconds));
@@ -108,7 +109,7 @@ void MidiFilePlayer::run(std::uint64_t playback)
         m_report(outcome, playback);
 }
 
-void MidiFilePlayer::sendShort(std::uint32_t packed)
+void MidiFilePlayer::sendShort(std::uint32_t packed, DueTime due)
 {
     const std::uint8_t status = statusOf(packed);
     const auto note = static_cast<std::uint8_t>((packed >> 8) & kDataMax);
@@ -118,23 +119,25 @@ void MidiFilePlayer::sendShort(std::uint32_t packed)
         m_sounding[channel * 128 + note] = true;
     else if (statusKind(status) == kNoteOff || statusKind(status) == kNoteOn)
         m_sounding[channel * 128 + note] = false;
-    m_out.sendShort(packed);
+    m_out.sendShort(packed, due);
 }
 
 void MidiFilePlayer::silence()
 {
+    // A stop comes at any moment: what it ends is due when it comes.
+    const DueTime now = m_clock.now();
     std::array<bool, 16> channels{};
     for (std::size_t i = 0; i < m_sounding.size(); ++i) {
         if (!m_sounding[i])
             continue;
         const auto channel = static_cast<std::uint8_t>(i / 128);
-        m_out.sendShort(packShort(static_cast<std::uint8_t>(kNoteOff | channel), static_cast<std::uint8_t>(i % 128), 0));
+        m_out.sendShort(packShort(static_cast<std::uint8_t>(kNoteOff | channel), static_cast<std::uint8_t>(i % 128), 0), now);
         channels[channel] = true;
         m_sounding[i] = false;
     }
     for (int channel = 1; channel <= 16; ++channel)
         if (channels[static_cast<std::size_t>(channel - 1)])
-            m_out.sendShort(allNotesOff(channel));
+            m_out.sendShort(allNotesOff(channel), now);
 }
 
 }  // namespace pomelux

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/smf_reader.h"
+#include "midi/midi_out.h"
 #include "tools/player_clock.h"
 
 #include <array>
@@ -13,7 +14,6 @@
 
 namespace pomelux {
 
-class MidiOut;
 
 /// Plays a tempo-mapped file on a thread of its own, through its own MidiOut on output device 0.
 /// Every playback ends with a report of its outcome; stop and the end of the file both silence
@@ -68,7 +68,7 @@ private:
     void run(std::uint64_t playback);
     /// False when told to stop first.
     bool sleepUntil(std::unique_lock<std::mutex>& lock, PlayerClock::Clock::time_point deadline);
-    void sendShort(std::uint32_t packed);
+    void sendShort(std::uint32_t packed, DueTime due);
     void silence();
 
     MidiOut& m_out;

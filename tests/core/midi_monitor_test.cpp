@@ -73,7 +73,7 @@ TEST(MessageDecoder, ALineHoldsTheTimeTheBytesAndTheirMeaning)
     now = 1500;
     out.open(0);
     now = 1600.25;
-    out.sendShort(kPreviewNoteOn);
+    out.sendShort(kPreviewNoteOn, std::chrono::steady_clock::now());
     out.reset();
     out.close();
     out.open(-1);
@@ -94,7 +94,7 @@ TEST(MonitorBuffer, HoldsItsBoundUnderABurstAndKeepsTheNewest)
     device.open(0);
     MonitoringMidiOut out(device, buffer, [] { return 0.0; });
     for (int i = 0; i < kBurst; ++i)
-        out.sendShort(packShort(0x90, static_cast<std::uint8_t>(i % 128), 0x64));
+        out.sendShort(packShort(0x90, static_cast<std::uint8_t>(i % 128), 0x64), std::chrono::steady_clock::now());
 
     EXPECT_EQ(device.messages.size(), static_cast<std::size_t>(kBurst)) << "every message still goes out";
     EXPECT_EQ(buffer.size(), MonitorBuffer::kDefaultCapacity);
@@ -114,7 +114,7 @@ TEST(MonitorBuffer, HoldsItsBoundUnderABurstAndKeepsTheNewest)
 
     buffer.clear();
     EXPECT_TRUE(buffer.since(0).empty());
-    out.sendShort(allNotesOff(1));
+    out.sendShort(allNotesOff(1), std::chrono::steady_clock::now());
     EXPECT_EQ(buffer.since(0).front().sequence, static_cast<std::uint64_t>(kBurst)) << "numbering goes on";
 }
 
@@ -126,7 +126,7 @@ TEST(MonitorBuffer, AMessageLongerThanAnEntryKeepsItsLengthAndItsStart)
     Bytes block(40, 0x11);
     block.front() = 0xF0;
     block.back() = 0xF7;
-    out.sendSysEx(block);
+    out.sendSysEx(block, std::chrono::steady_clock::now());
     const MonitorEntry entry = buffer.since(0).at(0);
     EXPECT_EQ(entry.length, 40u);
     EXPECT_EQ(entry.kept().size(), MonitorEntry::kKeptBytes);
@@ -200,6 +200,7 @@ class ProbingPacer : public Pacer {
 public:
     void wait(int) override { duringWait(); }
     void processEvents() override { duringPoint(); }
+    Clock::time_point timelineNow() const override { return {}; }
 
     std::function<void()> duringWait = [] {};
     std::function<void()> duringPoint = [] {};

@@ -47,7 +47,7 @@ public:
         m_log.push_back(m_name + " close");
         m_isOpen = false;
     }
-    void send(std::span<const std::uint8_t> bytes) override
+    void send(std::span<const std::uint8_t> bytes, DueTime) override
     {
         EXPECT_TRUE(m_isOpen) << m_name << " was sent to while closed";
         m_log.push_back(m_name + " send " + hexBytes({bytes.begin(), bytes.end()}));
@@ -104,7 +104,7 @@ TEST_F(SystemMidiOutTest, ListsAlsaThenJackAndSendsThroughTheBackendOfTheOpenPor
     for (const auto& c : cases) {
         log.clear();
         out->open(c.index);
-        out->sendShort(packShort(0x90, 0x48, 0x64));
+        out->sendShort(packShort(0x90, 0x48, 0x64), std::chrono::steady_clock::now());
         EXPECT_THAT(log, ElementsAre(c.opened, c.sent)) << "port " << c.index;
         out->close();
     }
@@ -117,8 +117,8 @@ TEST_F(SystemMidiOutTest, AnOpenThatFailsLeavesNothingOpen)
     jack->opens.clear();  // the port went away since the list was made
     log.clear();
     out->open(2);
-    out->sendShort(packShort(0x90, 0x48, 0x64));
-    out->sendSysEx(std::vector<std::uint8_t>{0xF0, 0xF7});
+    out->sendShort(packShort(0x90, 0x48, 0x64), std::chrono::steady_clock::now());
+    out->sendSysEx(std::vector<std::uint8_t>{0xF0, 0xF7}, std::chrono::steady_clock::now());
     out->reset();
     out->close();
     EXPECT_THAT(log, ElementsAre("JACK close", "JACK open j0"));
@@ -126,7 +126,7 @@ TEST_F(SystemMidiOutTest, AnOpenThatFailsLeavesNothingOpen)
     log.clear();
     for (int index : {-2, 3, 100})
         out->open(index);
-    out->sendShort(packShort(0x90, 0x48, 0x64));
+    out->sendShort(packShort(0x90, 0x48, 0x64), std::chrono::steady_clock::now());
     EXPECT_THAT(log, IsEmpty());
 }
 
@@ -179,7 +179,7 @@ TEST_F(SystemMidiOutTest, VirtualPortOpensOnTheFirstBackendThatCan)
         jack->opensVirtual = c.jackCan;
         log.clear();
         out->open(-1);
-        out->sendShort(packShort(0xC0, 0x05));
+        out->sendShort(packShort(0xC0, 0x05), std::chrono::steady_clock::now());
         EXPECT_THAT(log, ElementsAreArray(c.expected)) << "ALSA " << c.alsaCan << ", JACK " << c.jackCan;
         out->close();
     }

@@ -133,7 +133,7 @@ protected:
     Clock::time_point send(std::uint32_t packed)
     {
         const auto at = Clock::now();
-        out->sendShort(packed);
+        out->sendShort(packed, std::chrono::steady_clock::now());
         return at;
     }
 
@@ -141,7 +141,7 @@ protected:
     Clock::time_point sendLyric(std::uint8_t code)
     {
         const auto at = Clock::now();
-        out->sendSysEx(lyricBytes(code));
+        out->sendSysEx(lyricBytes(code), std::chrono::steady_clock::now());
         return at;
     }
 
@@ -339,7 +339,7 @@ TEST_F(BuiltinModuleOnJack, TheServerKilledUnderTheStreamThenRefreshesConnectsAn
         if (round.serverBackBeforeTheConnect)
             server->start();
         out->portNames();
-        out->sendShort(packShort(0x81, kC4, 0));
+        out->sendShort(packShort(0x81, kC4, 0), std::chrono::steady_clock::now());
         connectModule();
         if (round.serverBackBeforeTheConnect) {
             recorder.emplace();

@@ -10,7 +10,7 @@ int main()
     pomelux::SystemMidiOut out;
     const auto names = out.portNames();
     out.open(-1);
-    out.sendShort(pomelux::packShort(0x90, 0x48, 0x64));
+    out.sendShort(pomelux::packShort(0x90, 0x48, 0x64), std::chrono::steady_clock::now());
     std::printf("%zu ports\n", names.size());
     return 0;
 }

@@ -289,8 +289,8 @@ TEST_F(JackMidi, VirtualPortIsAnOutputOthersCanListenTo)
     ASSERT_THAT(MidiRecorder::sourceNames(), Contains(virtualPort));
 
     MidiRecorder listener(virtualPort);
-    out.sendShort(kNote);
-    out.sendSysEx(kLyric);
+    out.sendShort(kNote, std::chrono::steady_clock::now());
+    out.sendSysEx(kLyric, std::chrono::steady_clock::now());
     ASSERT_TRUE(listener.waitFor(2, kDeliveryTimeout)) << listener.messages().size() << " arrived";
     EXPECT_THAT(texts(listener.messages()), ElementsAreArray({"90 48 64", "F0 43 79 09 11 0A 00 05 F7"}));
 }
@@ -379,13 +379,13 @@ TEST_F(JackMidi, ManyMessagesOfMixedLengthsArriveWholeAndInOrder)
                 sysEx.front() = 0xF0;
                 sysEx.back() = 0xF7;
                 sent.push_back(sysEx);
-                out.sendSysEx(sysEx);
+                out.sendSysEx(sysEx, std::chrono::steady_clock::now());
             } else if (i % 3 == 1) {
                 sent.push_back({0xC0, n});
-                out.sendShort(packShort(0xC0, n));
+                out.sendShort(packShort(0xC0, n), std::chrono::steady_clock::now());
             } else {
                 sent.push_back({0x90, n, 0x64});
-                out.sendShort(packShort(0x90, n, 0x64));
+                out.sendShort(packShort(0x90, n, 0x64), std::chrono::steady_clock::now());
             }
         }
         ASSERT_TRUE(recorder.waitFor(sent.size(), kDeliveryTimeout))
@@ -450,7 +450,7 @@ TEST_P(JackMidiConnectFails, SaysWhyAndLeavesNothingBehind)
     ASSERT_TRUE(out.open(FrameRecorder::portName()));
     EXPECT_EQ(out.openFailure(), std::nullopt);
     const std::vector<std::uint8_t> note{0x90, 0x48, 0x64};
-    out.send(note);
+    out.send(note, std::chrono::steady_clock::now());
     ASSERT_TRUE(recorder.waitFor(1, kDeliveryTimeout));
     EXPECT_EQ(recorder.messages().front().bytes, note);
 }
@@ -489,7 +489,7 @@ TEST_F(JackMidi, ListingsWhileConnectedOpenNoClientAndLeaveThePortDelivering)
     constexpr int kListings = 50;
     for (int i = 0; i < kListings; ++i) {
         EXPECT_THAT(out.portNames(), Contains(FrameRecorder::portName()));
-        out.sendShort(packShort(0x90, static_cast<std::uint8_t>(i), 0x64));
+        out.sendShort(packShort(0x90, static_cast<std::uint8_t>(i), 0x64), std::chrono::steady_clock::now());
     }
     ASSERT_TRUE(recorder.waitFor(kListings, kDeliveryTimeout)) << recorder.messages().size() << " arrived";
     EXPECT_EQ(recorder.clientsRegistered(), clientsBefore) << "listings opened clients of their own";
@@ -511,7 +511,7 @@ TEST_F(JackMidi, AListingWhileTheServerHangsLeavesTheOpenPortDelivering)
         EXPECT_FALSE(out.connectionLost());
     }
     server->resume();
-    out.sendShort(kNote);
+    out.sendShort(kNote, std::chrono::steady_clock::now());
     ASSERT_TRUE(recorder.waitFor(1, kDeliveryTimeout)) << "the open port no longer delivers";
     EXPECT_FALSE(out.connectionLost());
 }
@@ -527,7 +527,7 @@ TEST_F(JackMidi, AServerThatStopsLosesTheConnectionAndSaysSo)
     server->restart();
     EXPECT_TRUE(eventually([&] { return out.connectionLost(); })) << "the server's shutdown was not noticed";
     HangGuard guard("sending and closing after the connection was lost");
-    out.sendShort(kNote);
+    out.sendShort(kNote, std::chrono::steady_clock::now());
     out.close();
     EXPECT_FALSE(out.connectionLost());
 }
@@ -741,7 +741,7 @@ TEST_F(JackMidi, ServerKilledUnderARepeatingPerformanceLeavesTheWindowWorking)
         server->kill();
         HangGuard guard("100 000 sends to a port whose server was killed");
         for (int i = 0; i < 100000; ++i)
-            program.midi.sendShort(kNote);
+            program.midi.sendShort(kNote, std::chrono::steady_clock::now());
         sentAll = true;
         program.click("Button152");  // 停止
     });
@@ -775,7 +775,7 @@ TEST_F(JackMidi, HungServerIsLeftOutUntilItAnswersAgain)
     const int recorderIndex = indexOf(out.portNames(), kRecorderPort);
     ASSERT_GE(recorderIndex, 0);
     connected.open(indexOf(connected.portNames(), kRecorderPort));
-    connected.sendShort(kNote);
+    connected.sendShort(kNote, std::chrono::steady_clock::now());
     ASSERT_TRUE(recorder.waitFor(1, kDeliveryTimeout));
 
     ::testing::internal::CaptureStderr();
@@ -783,14 +783,14 @@ TEST_F(JackMidi, HungServerIsLeftOutUntilItAnswersAgain)
     {
         HangGuard guard("MIDI calls while the server hangs", 5s);
         for (int i = 0; i < 100000; ++i)  // far more than the queue holds
-            connected.sendShort(kNote);
+            connected.sendShort(kNote, std::chrono::steady_clock::now());
         out.open(recorderIndex);
         ASSERT_TRUE(out.openFailure().has_value());
         EXPECT_EQ(out.openFailure()->cause, kRecorderPort + ": the JACK server does not answer");
         EXPECT_THAT(out.portNames(), Not(Contains(kRecorderPort)));
         connected.close();
     }
-    out.sendShort(packShort(0x91, 0x01, 0x01));  // nothing is open: never heard
+    out.sendShort(packShort(0x91, 0x01, 0x01), std::chrono::steady_clock::now());  // nothing is open: never heard
     server->resume();
     EXPECT_TRUE(eventually([&] { return indexOf(out.portNames(), kRecorderPort) >= 0; }))
         << "the ports did not come back with the server";
@@ -805,7 +805,7 @@ TEST_F(JackMidi, HungServerIsLeftOutUntilItAnswersAgain)
     const std::size_t heard = recorder.messages().size();
     ASSERT_TRUE(eventually([&] {
         out.open(indexOf(out.portNames(), kRecorderPort));
-        out.sendSysEx(kLyric);
+        out.sendSysEx(kLyric, std::chrono::steady_clock::now());
         return recorder.waitFor(heard + 1, 500ms);
     })) << "no connection to the server once it answered again";
     EXPECT_EQ(texts(recorder.messages()).back(), "F0 43 79 09 11 0A 00 05 F7");
@@ -862,7 +862,7 @@ TEST(MidiOutWithoutServer, VirtualPortThatCannotOpenNeverBlocksSending)
     EXPECT_NO_THROW(out.portNames());
     out.open(-1);
     for (int i = 0; i < 10000; ++i)  // many times what fills the queue
-        out.sendShort(kNote);
+        out.sendShort(kNote, std::chrono::steady_clock::now());
 }
 
 // The recorder's port goes between the listing and the connect: the window says it cannot

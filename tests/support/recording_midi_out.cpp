@@ -43,11 +43,14 @@ void RecordingMidiOut::close()
 
 void RecordingMidiOut::reset() { portCalls.push_back("reset"); }
 
-void RecordingMidiOut::sendShort(std::uint32_t packed) { record(hexBytes(shortMessageBytes(packed))); }
-
-void RecordingMidiOut::sendSysEx(std::span<const std::uint8_t> bytes)
+void RecordingMidiOut::sendShort(std::uint32_t packed, DueTime due)
 {
-    record(hexBytes({bytes.begin(), bytes.end()}));
+    record(hexBytes(shortMessageBytes(packed)), due);
+}
+
+void RecordingMidiOut::sendSysEx(std::span<const std::uint8_t> bytes, DueTime due)
+{
+    record(hexBytes({bytes.begin(), bytes.end()}), due);
 }
 
 std::vector<std::string> RecordingMidiOut::sent() const
@@ -68,10 +71,12 @@ std::vector<std::string> RecordingMidiOut::lyricCodes() const
     return codes;
 }
 
-void RecordingMidiOut::record(std::string bytes)
+void RecordingMidiOut::record(std::string bytes, DueTime due)
 {
-    if (isOpen)
-        messages.push_back({m_clock(), std::move(bytes)});
+    if (!isOpen)
+        return;
+    messages.push_back({m_clock(), std::move(bytes)});
+    dues.push_back(std::chrono::duration<double, std::milli>(due.time_since_epoch()).count());
 }
 
 }  // namespace pomelux::test

@@ -10,8 +10,8 @@
 
 namespace pomelux::test {
 
-/// A MidiOut that logs every message with the time it was sent. Like a real device, it drops
-/// sends while no port is open.
+/// A MidiOut that logs every message with the time it was sent and the time it was due. Like a
+/// real device, it drops sends while no port is open.
 class RecordingMidiOut : public MidiOut {
 public:
     struct Message {
@@ -27,8 +27,8 @@ public:
     void open(int index) override;
     void close() override;
     void reset() override;
-    void sendShort(std::uint32_t packed) override;
-    void sendSysEx(std::span<const std::uint8_t> bytes) override;
+    void sendShort(std::uint32_t packed, DueTime due) override;
+    void sendSysEx(std::span<const std::uint8_t> bytes, DueTime due) override;
     std::optional<OpenFailure> openFailure() const override { return m_openFailure; }
     bool connectionLost() const override { return isOpen && lost; }
 
@@ -39,6 +39,9 @@ public:
 
     std::vector<std::string> ports{"NSX-39 MIDI 1", "Midi Through Port-0"};
     std::vector<Message> messages;
+    /// Each message's due time, in milliseconds from the steady clock's epoch (the virtual
+    /// clock's own milliseconds on a VirtualPacer).
+    std::vector<double> dues;
     std::vector<std::string> portCalls;  // "open 0", "reset", "close"
     bool isOpen = false;
     /// When set, every open fails and gives this as its reason, as an output that cannot start.
@@ -47,7 +50,7 @@ public:
     bool lost = false;
 
 private:
-    void record(std::string bytes);
+    void record(std::string bytes, DueTime due);
     std::function<double()> m_clock;
     std::optional<OpenFailure> m_openFailure;
 };

@@ -13,13 +13,15 @@
 namespace pomelux::test {
 
 /// A MidiOut decorator that passes every call on and notes each message with the steady-clock
-/// time it was handed on: what the program sent, and when, to hold against what a device heard.
+/// time it was handed on and the time it was due: what the program sent, when, and for when, to
+/// hold against what a device heard.
 class StampingMidiOut : public MidiOut {
 public:
     using Clock = std::chrono::steady_clock;
     struct Sent {
         std::vector<std::uint8_t> bytes;
         Clock::time_point at;
+        DueTime due;
     };
 
     explicit StampingMidiOut(MidiOut& out) : m_out(out) {}
@@ -29,18 +31,18 @@ public:
     void close() override { m_out.close(); }
     void reset() override { m_out.reset(); }
     // The time is taken right before the message is handed on, and kept only after.
-    void sendShort(std::uint32_t packed) override
+    void sendShort(std::uint32_t packed, DueTime due) override
     {
         const auto at = Clock::now();
-        m_out.sendShort(packed);
+        m_out.sendShort(packed, due);
         const auto bytes = shortMessageBytes(packed);
-        m_sent.push_back({{bytes.begin(), bytes.end()}, at});
+        m_sent.push_back({{bytes.begin(), bytes.end()}, at, due});
     }
-    void sendSysEx(std::span<const std::uint8_t> bytes) override
+    void sendSysEx(std::span<const std::uint8_t> bytes, DueTime due) override
     {
         const auto at = Clock::now();
-        m_out.sendSysEx(bytes);
-        m_sent.push_back({{bytes.begin(), bytes.end()}, at});
+        m_out.sendSysEx(bytes, due);
+        m_sent.push_back({{bytes.begin(), bytes.end()}, at, due});
     }
     std::optional<OpenFailure> openFailure() const override { return m_out.openFailure(); }
     bool connectionLost() const override { return m_out.connectionLost(); }

@@ -34,9 +34,9 @@ constexpr auto kSungWithin = 10s;
 class WatchedMidiOut : public RecordingMidiOut {
 public:
     using RecordingMidiOut::RecordingMidiOut;
-    void sendSysEx(std::span<const std::uint8_t> bytes) override
+    void sendSysEx(std::span<const std::uint8_t> bytes, DueTime due) override
     {
-        RecordingMidiOut::sendSysEx(bytes);
+        RecordingMidiOut::sendSysEx(bytes, due);
         ++lyricsSent;
     }
     std::atomic<int> lyricsSent = 0;

@@ -84,15 +84,15 @@ struct Combination {
 class CountingMidiOut : public RecordingMidiOut {
 public:
     using RecordingMidiOut::RecordingMidiOut;
-    void sendShort(std::uint32_t packed) override
+    void sendShort(std::uint32_t packed, DueTime due) override
     {
-        RecordingMidiOut::sendShort(packed);
+        RecordingMidiOut::sendShort(packed, due);
         if ((statusOf(packed) & 0xF0) == 0x80)
             ++noteOffs;
     }
-    void sendSysEx(std::span<const std::uint8_t> bytes) override
+    void sendSysEx(std::span<const std::uint8_t> bytes, DueTime due) override
     {
-        RecordingMidiOut::sendSysEx(bytes);
+        RecordingMidiOut::sendSysEx(bytes, due);
         ++lyrics;
     }
     std::atomic<int> lyrics = 0;
