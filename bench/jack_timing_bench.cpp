@@ -1,19 +1,27 @@
 // Timing of the JACK MIDI output inside a cycle. A repeating read-aloud of ten syllables runs
-// through the real window, session and SystemMidiOut on a JACK dummy server of its own, once for
-// each period, and a recorder on the server stamps each message with its frame. The error of an
-// interval between two messages is |interval heard − interval sent|, the sends stamped on the
-// steady clock as they leave the window. A thread that only sleeps to chained deadlines runs
-// beside it and shows how late the machine alone makes a wait.
+// through the real window, session and SystemMidiOut on a JACK dummy server of its own, with the
+// piano roll following it and the MIDI monitor open, once for each period and each load, and a
+// recorder on the server stamps each message with its frame. Three figures stand side by side:
+// - at the port, the error of an interval between two messages, |interval heard − interval due|,
+//   the due times being those the window handed the output;
+// - on the sending side, how late each message left the window after it was due (the output
+//   absorbs up to MidiBackend::kDeliveryLatency of it);
+// - the machine alone: a thread that only sleeps to chained deadlines shows how late the machine
+//   makes a wait.
 //
-//   jack_timing_bench [passes] [period ...]      (10 passes at 64, 256 and 1024 frames)
+//   jack_timing_bench [passes] [quiet|busy] [period ...]   (5 passes at 64, 256 and 1024 frames,
+//                                                           quiet and with every core busy)
 //
+// "busy" runs one busy loop per core in threads of the bench's own beside the performance.
 // When the dummy server misses its wake-up by more than a period (an xrun), it starts counting
 // its frames from the time it woke, and its estimate of time (the clock every client maps times
 // to frames by) takes a while to catch up: frames there do not measure time. Intervals around a
 // reported xrun, or over which that estimate moved against the frames by more than half the aim,
-// are counted apart, and the aim (worst ≤ 0.1 ms) is judged on the others.
+// are counted apart, and the aim (worst ≤ 0.1 ms) is judged on the others; every message must
+// also have been sent within the output's latency of its due time.
 
 #include "bench_score.h"
+#include "devices/midi_backend.h"
 #include "devices/qt_pacer.h"
 #include "devices/system_midi_out.h"
 #include "machine_lateness.h"
@@ -25,6 +33,7 @@
 #include "support/stamping_midi_out.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
+#include "ui/piano_roll_window.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -32,10 +41,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,20 +62,60 @@ constexpr double kSteadyClockMs = kAimMs / 2;
 constexpr auto kDeliveryTimeout = std::chrono::seconds(10);
 
 
+double worstOf(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
 void printSpread(const char* what, const std::vector<double>& values)
 {
-    std::printf("  %-42s worst %.3f ms   p99 %.3f ms   median %.3f ms   (%zu)\n", what,
-                values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), percentile(values, 0.99),
-                percentile(values, 0.5), values.size());
+    std::printf("  %-44s p50 %.3f ms   p99 %.3f ms   max %.3f ms   (%zu)\n", what, percentile(values, 0.5),
+                percentile(values, 0.99), worstOf(values), values.size());
 }
+
+/// One busy loop per core, for as long as it lives.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        for (unsigned i = 0; i < std::max(1U, std::thread::hardware_concurrency()); ++i)
+            m_threads.emplace_back([this] {
+                volatile std::uint64_t spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyCores()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+enum class Load { Quiet, Busy };
+
+const char* nameOf(Load load) { return load == Load::Busy ? "every core busy" : "quiet"; }
 
 struct Result {
     bool complete = false;
-    bool met = false;
+    bool portMet = false;  // worst interval error at the port within the aim
+    bool sendsMet = false;  // every message sent within the output's latency of its due time
 };
 
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
 // One repeating read-aloud of `passes` passes on a server of `period` frames.
-Result measure(int period, int passes)
+Result measure(int period, int passes, Load load)
 {
     test::JackServer server(period);
     test::FrameRecorder recorder;
@@ -75,6 +127,9 @@ Result measure(int period, int passes)
     {
         MainWindow window(sends, pacer, dialogs);
         window.show();
+        window.setPerformanceShown(true);
+        window.pianoRoll().show();
+        window.showMidiMonitor();
         auto click = [&](const char* name) { window.findChild<QAbstractButton*>(name)->click(); };
         click("Button153");  // 更新
         auto* ports = window.findChild<QComboBox*>("ComboBox1");
@@ -95,9 +150,13 @@ Result measure(int period, int passes)
                 repeat->setChecked(false);
         });
         lastPass.start(20);
+        std::optional<BusyCores> busy;
+        if (load == Load::Busy)
+            busy.emplace();
         SleepProbe probe;
         click("Button117");  // 読み上げ
         const std::vector<double> machine = probe.stop();
+        busy.reset();
 
         const std::size_t count = sends.sent().size();
         if (!recorder.waitFor(count, kDeliveryTimeout)) {
@@ -106,31 +165,37 @@ Result measure(int period, int passes)
         }
         const auto heard = recorder.messages();
         recorder.waitPastReports(heard.back().frame, kDeliveryTimeout);
-        std::vector<double> clean, disturbed, all;
+        const auto& sent = sends.sent();
+        std::vector<double> clean, disturbed, all, sendLateness;
+        for (std::size_t i = first; i < count; ++i)
+            sendLateness.push_back(msBetween(sent[i].due, sent[i].at));
         for (std::size_t i = first + 1; i < count; ++i) {
-            const double sentMs =
-                std::chrono::duration<double, std::milli>(sends.sent()[i].at - sends.sent()[i - 1].at).count();
+            const double dueMs = msBetween(sent[i - 1].due, sent[i].due);
             const double heardMs = recorder.msBetween(heard[i - 1].frame, heard[i].frame);
             const bool held = !recorder.xrunAround(heard[i - 1].frame, heard[i].frame) &&
                               std::abs(recorder.clockDriftMs(heard[i - 1].frame, heard[i].frame)) <= kSteadyClockMs;
-            const double error = std::abs(heardMs - sentMs);
+            const double error = std::abs(heardMs - dueMs);
             (held ? clean : disturbed).push_back(error);
             all.push_back(error);
         }
-        const double worst = clean.empty() ? 0.0 : *std::max_element(clean.begin(), clean.end());
-        result = {true, !clean.empty() && worst <= kAimMs};
+        const double latencyMs = std::chrono::duration<double, std::milli>(MidiBackend::kDeliveryLatency).count();
+        result = {true, !clean.empty() && worstOf(clean) <= kAimMs, worstOf(sendLateness) < latencyMs};
 
-        std::printf("%d frames a period (%.2f ms at %.0f Hz): %zu messages, %d passes\n", period,
-                    1000.0 * period / recorder.sampleRate(), recorder.sampleRate(), count - first, passes);
-        std::printf("  error |interval heard - interval sent| of consecutive messages:\n");
+        std::printf("%d frames a period (%.2f ms at %.0f Hz), %s: %zu messages, %d passes\n", period,
+                    1000.0 * period / recorder.sampleRate(), recorder.sampleRate(), nameOf(load), count - first,
+                    passes);
+        std::printf("  at the port, |interval heard - interval due| of consecutive messages:\n");
         printSpread("intervals while the server's clock held", clean);
         printSpread("intervals around an xrun or a drift", disturbed);
         printSpread("all intervals", all);
         std::printf("  %d xruns reported by the server\n", recorder.xruns());
+        printSpread("sent after due (the output absorbs < latency)", sendLateness);
         printSpread("the machine alone (lateness of a sleeper)", machine);
         printLoad();
-        std::printf("  aim (worst <= %.1f ms while the server's clock held): %s\n", kAimMs,
-                    result.met ? "met" : "NOT met");
+        std::printf("  aim at the port (worst <= %.1f ms while the server's clock held): %s\n", kAimMs,
+                    result.portMet ? "met" : "NOT met");
+        std::printf("  aim on the sending side (every message within the %.0f ms latency): %s\n", latencyMs,
+                    result.sendsMet ? "met" : "NOT met");
     }
     return result;
 }
@@ -146,20 +211,40 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QtPacer::tightenTimerSlack();
     Application app(argc, argv);
-    const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::vector<int> periods;
-    for (int i = 2; i < argc; ++i)
-        periods.push_back(std::atoi(argv[i]));
+    std::vector<bench::Load> loads;
+    for (int i = 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "quiet" || word == "busy")
+            loads.push_back(word == "busy" ? bench::Load::Busy : bench::Load::Quiet);
+        else
+            periods.push_back(std::atoi(argv[i]));
+    }
     if (periods.empty())
         periods = {64, 256, 1024};
+    if (loads.empty())
+        loads = {bench::Load::Quiet, bench::Load::Busy};
     if (!test::JackServer::installed()) {
         std::fprintf(stderr, "jackd is not installed (scripts/setup.sh --test installs jackd2)\n");
         return 77;
     }
     int exitCode = 0;
-    for (int period : periods) {
-        const bench::Result result = bench::measure(period, passes);
-        exitCode = std::max(exitCode, !result.complete ? 1 : !result.met ? 2 : 0);
+    std::vector<std::string> missed;
+    for (bench::Load load : loads) {
+        for (int period : periods) {
+            const bench::Result result = bench::measure(period, passes, load);
+            const std::string run = std::to_string(period) + " frames, " + bench::nameOf(load);
+            if (!result.complete)
+                missed.push_back(run + ": incomplete");
+            else if (!result.portMet || !result.sendsMet)
+                missed.push_back(run + (!result.portMet ? ": the port's aim" : "") +
+                                 (!result.sendsMet ? ": the sending side's aim" : ""));
+            exitCode = std::max(exitCode, !result.complete ? 1 : !result.portMet || !result.sendsMet ? 2 : 0);
+        }
     }
+    std::printf("runs that missed an aim: %s\n", missed.empty() ? "none" : "");
+    for (const std::string& run : missed)
+        std::printf("  %s\n", run.c_str());
     return exitCode;
 }

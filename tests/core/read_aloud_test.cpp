@@ -1,4 +1,5 @@
 #include "midi/midi_link.h"
+#include "midi/short_message.h"
 #include "perform/read_aloud.h"
 #include "perform/kana_press.h"
 #include "score/kana_table.h"
@@ -305,6 +306,65 @@ TEST_F(ReadAloudTest, APhraseAdvanceStartsTheReportsAgainAtSyllableOne)
     run();
     EXPECT_EQ(observer.whats(),
               (std::vector<std::string>{"syllable 1", "syllable 2", "syllable 1", "syllable 2", "end"}));
+}
+
+// The times each message is due at the output: the chained timeline, not the moment of sending.
+// A handler that takes a little time at a point leaves the dues on the grid (the outputs absorb
+// a UI thread that late); one that took real time restarts the chain from when it returned.
+struct DueCase {
+    const char* name;
+    int point;         // the point whose handler takes time; 0 for every point
+    double handlerMs;  // how long it takes
+    std::size_t shiftedFrom;  // the first message due later than on the plain grid
+    double shiftMs;           // by how much
+};
+
+class ReadAloudDues : public ReadAloudTest, public ::testing::WithParamInterface<DueCase> {};
+
+TEST_P(ReadAloudDues, FollowTheChainedTimeline)
+{
+    const DueCase& c = GetParam();
+    enter({ka, sa, ra});
+    if (c.point == 0)
+        pacer.atEveryPoint([&](int) { pacer.spend(c.handlerMs); });
+    else
+        pacer.at(c.point, [&] { pacer.spend(c.handlerMs); });
+    run();
+    std::vector<double> expected;
+    for (const Message& message : syllable(0, 0x05, "C0 00", "90 48 64", 96, 0) +
+                                      syllable(580, 0x15, "C0 00", "90 48 64", 96, 0) +
+                                      syllable(1160, 0x6F, "C0 00", "90 48 64", 96, 0))
+        expected.push_back(message.ms + (expected.size() >= c.shiftedFrom ? c.shiftMs : 0));
+    EXPECT_EQ(out.dues, expected);
+    for (std::size_t k = 0; k < out.dues.size(); ++k)
+        EXPECT_LE(out.dues[k], out.messages[k].ms) << "message " << k << " is never due after it was sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, ReadAloudDues,
+    ::testing::Values(
+        //      name                     point  ms    shifted from  by
+        DueCase{"Plain",                 1,     0,    0,            0},
+        DueCase{"FiveMsAtEveryPoint",    0,     5,    0,            0},
+        // after syllable 1's gap: its closing All Notes Off (message 4) on are due from then
+        DueCase{"TwentyFiveMsAfterAGap", 1,     25,   4,            25},
+        // between syllable 2's lyric and its note: its program change (message 8) on
+        DueCase{"TwentyFiveMsBeforeANote", 2,   25,   8,            25}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ReadAloudTest, SendsOutsideAPerformanceAreDueWhenSent)
+{
+    enter({ka});
+    run();
+    const double ended = pacer.now();
+    pacer.spend(7);
+    link.sendShort(allNotesOff(2));
+    pressKana(sa);
+    ASSERT_EQ(out.dues.size(), 7u + 1 + 3);
+    EXPECT_EQ(out.dues[7], ended + 7) << "not the performance's last deadline";
+    EXPECT_EQ((std::vector<double>(out.dues.end() - 3, out.dues.end())),
+              (std::vector<double>{ended + 7, ended + 107, ended + 107 + kana.preview}))
+        << "a kana press: its lyric, its note after the lyric's wait, its end after the preview";
 }
 
 }  // namespace

@@ -129,20 +129,21 @@ protected:
         ASSERT_EQ(recorder->listenTo(AudioOutput::kJackClientName), 2) << "the module's left and right";
     }
 
-    /// Sends `packed` and returns when it was sent.
-    Clock::time_point send(std::uint32_t packed)
+    /// Sends `packed`, due now unless `due` says when, and returns when it is to sound: its due
+    /// time plus the output's latency.
+    Clock::time_point send(std::uint32_t packed, std::optional<Clock::time_point> due = {})
     {
-        const auto at = Clock::now();
-        out->sendShort(packed, std::chrono::steady_clock::now());
-        return at;
+        const auto at = due.value_or(Clock::now());
+        out->sendShort(packed, at);
+        return at + MidiBackend::kDeliveryLatency;
     }
 
-    /// Sends the lyric of `code` and returns when it was sent.
+    /// Sends the lyric of `code` due now and returns when it is to sound.
     Clock::time_point sendLyric(std::uint8_t code)
     {
         const auto at = Clock::now();
-        out->sendSysEx(lyricBytes(code), std::chrono::steady_clock::now());
-        return at;
+        out->sendSysEx(lyricBytes(code), at);
+        return at + MidiBackend::kDeliveryLatency;
     }
 
     /// Waits until the recording reaches `at`.
@@ -176,6 +177,37 @@ TEST_F(BuiltinModuleOnJack, SingsKaAtC4Within10MsOfItsNoteAndAtItsPitch)
     EXPECT_GE(latency, -1.0) << "heard before it was played";
     EXPECT_LE(latency, 10.0);
     EXPECT_EQ(pitchFaults(heard, sent + 200ms, 450ms, kC4), "");
+}
+
+// A note sounds at its due time, not when it was sent: sent 6 ms after it was due (a UI thread
+// held up, under the output's latency), the second of two notes keeps the spacing of their dues.
+TEST_F(BuiltinModuleOnJack, ANoteSoundsAtItsDueTimeNotWhenItWasSent)
+{
+    openModule();
+    constexpr auto kApart = 500ms, kSentLate = 6ms;
+    // Dry, and cut at once, so that nothing of the first note is left when the second begins.
+    send(packShort(0xB1, 0x5B, 0));
+    send(packShort(0xB1, 0x5D, 0));
+    std::vector<Clock::time_point> sounds;  // when each note is due to sound
+    const auto first = Clock::now() + 50ms;
+    for (const auto due : {first, first + kApart}) {
+        std::this_thread::sleep_until(due + (due == first ? 0ms : kSentLate));
+        sounds.push_back(send(packShort(0x91, kC4, 100), due));
+        ASSERT_TRUE(hearUntil(sounds.back() + 200ms));
+        send(packShort(0xB1, 0x78, 0));  // All Sound Off
+    }
+    ASSERT_TRUE(hearUntil(Clock::now() + 50ms));
+    const auto heard = recorder->recording();
+    std::vector<double> onsets;  // ms after each note's due sound
+    for (const auto sound : sounds) {
+        // Above what the first note's effects leave (under 0.003), well below its attack (0.05).
+        const auto onset = firstSound(between(heard, sound - 20ms, sound + 80ms), 0.01F);
+        ASSERT_TRUE(onset) << "nothing was heard";
+        onsets.push_back(msBetween(sound - 20ms, heard.timeOf(heard.frameAt(sound - 20ms) + *onset)));
+    }
+    // FluidSynth starts a note at the next of its 64-frame blocks (1.3 ms at 48 kHz).
+    EXPECT_NEAR(onsets[1], onsets[0], 1.5) << "the second note was sent " << kSentLate.count() << " ms late";
+    EXPECT_GE(onsets[0], 20 - 1.0) << "heard before its due time plus the latency";
 }
 
 TEST_F(BuiltinModuleOnJack, TwoSyllablesAtTheSamePitchDifferInSpectrum)

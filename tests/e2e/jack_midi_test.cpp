@@ -10,6 +10,7 @@
 #include "support/jack_server.h"
 #include "support/midi_recorder.h"
 #include "support/recording_midi_out.h"
+#include "support/stalling_pacer.h"
 #include "support/stamping_midi_out.h"
 #include "session/session.h"
 #include "ui/main_window.h"
@@ -146,9 +147,10 @@ private:
 };
 
 // The program as main() builds it, driven through the window's widgets; what the window sends is
-// stamped on its way to the system's output.
+// stamped on its way to the system's output, and its UI thread can be held up at every
+// event-processing point.
 struct Program {
-    Program() : window(sends, pacer, dialogs) {}
+    Program() : window(sends, stalling, dialogs) {}
 
     template <typename W = QWidget>
     W* find(const char* name)
@@ -183,6 +185,7 @@ struct Program {
     SystemMidiOut midi;
     StampingMidiOut sends{midi};
     QtPacer pacer;
+    StallingPacer stalling{pacer};
     FakeDialogs dialogs;
     MainWindow window;
 };
@@ -532,10 +535,11 @@ TEST_F(JackMidi, AServerThatStopsLosesTheConnectionAndSaysSo)
     EXPECT_FALSE(out.connectionLost());
 }
 
-// The interval between two messages as the program sent them and as the device heard them.
+// The interval between two messages as the program meant them (their due times) and as the
+// device heard them.
 struct Interval {
     std::string from, to;
-    double sentMs = 0;
+    double dueMs = 0;
     double heardMs = 0;
     double clockDriftMs = 0;  // how far the server's clock moved against its frames between them
     bool xrun = false;        // the server reported one around them
@@ -567,7 +571,7 @@ std::vector<Interval> syllableIntervals(const std::vector<StampingMidiOut::Sent>
                 continue;
             const std::uint32_t a = heard[from].frame, b = heard[to].frame;
             intervals.push_back({fromName, toName,
-                                 std::chrono::duration<double, std::milli>(sent[to].at - sent[from].at).count(),
+                                 std::chrono::duration<double, std::milli>(sent[to].due - sent[from].due).count(),
                                  recorder.msBetween(a, b), recorder.clockDriftMs(a, b), recorder.xrunAround(a, b)});
             return;
         }
@@ -581,20 +585,26 @@ std::vector<Interval> syllableIntervals(const std::vector<StampingMidiOut::Sent>
     return intervals;
 }
 
-class JackMidiTiming : public ::testing::TestWithParam<int> {
+struct TimingCase {
+    int frames;  // a period
+    std::chrono::milliseconds stall;  // how long the UI thread is held at every event-processing point
+};
+
+class JackMidiTiming : public ::testing::TestWithParam<TimingCase> {
 protected:
     void SetUp() override
     {
         if (!JackServer::installed())
             GTEST_SKIP() << "jackd is not installed (scripts/setup.sh --test installs jackd2)";
-        server.emplace(GetParam());
+        server.emplace(GetParam().frames);
     }
 
     std::optional<JackServer> server;
 };
 
-// Messages keep their spacing inside a cycle: each goes out at the frame of its send time, one
-// period later, whatever the period. A loaded machine makes the dummy server miss a wake-up now
+// Messages keep the spacing of their due times: each goes out at the frame of its due time plus
+// the output's latency, one period later, whatever the period, and a UI thread held up for 5 ms
+// at every event-processing point (less than that latency) moves none of them. A loaded machine makes the dummy server miss a wake-up now
 // and then (an xrun); it then counts its frames on from the time it woke, and its estimate of
 // time, by which every client maps times to frames, takes a while to catch up: frames there do
 // not measure time, whatever a client does. Intervals around a reported xrun, or over which that
@@ -609,6 +619,7 @@ TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsSendsToATenthOfAMillisecond
     FrameRecorder recorder;
     Program program;
     ASSERT_TRUE(program.connectTo(FrameRecorder::portName()));
+    program.stalling.stall = GetParam().stall;
     for (const char* kana : {"Button6", "Button11", "Button39"})  // か さ ら
         program.click(kana);
     int judgedLyrics = 0, judgedNotes = 0, setAside = 0;
@@ -630,8 +641,9 @@ TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsSendsToATenthOfAMillisecond
             ++(interval.from == "lyric" ? judgedLyrics : judgedNotes);
             // Placed through the server's estimate, as every client places: where it moved
             // against the frames, the frames between the two moved with it.
-            EXPECT_NEAR(interval.heardMs, interval.sentMs - interval.clockDriftMs, kToleranceMs)
-                << interval.from << " → " << interval.to << " at " << GetParam() << " frames a period";
+            EXPECT_NEAR(interval.heardMs, interval.dueMs - interval.clockDriftMs, kToleranceMs)
+                << interval.from << " → " << interval.to << " at " << GetParam().frames << " frames a period, "
+                << GetParam().stall.count() << " ms held";
         }
     }
     if (judgedLyrics == 0 || judgedNotes == 0)
@@ -640,8 +652,14 @@ TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsSendsToATenthOfAMillisecond
                      << " xruns): nothing could be judged";
 }
 
-INSTANTIATE_TEST_SUITE_P(Periods, JackMidiTiming, ::testing::Values(64, 256, 1024),
-                         [](const auto& test) { return std::to_string(test.param) + "Frames"; });
+INSTANTIATE_TEST_SUITE_P(Periods, JackMidiTiming,
+                         ::testing::Values(TimingCase{64, 0ms}, TimingCase{256, 0ms}, TimingCase{1024, 0ms},
+                                           TimingCase{64, 5ms}, TimingCase{1024, 5ms}),
+                         [](const auto& test) {
+                             return std::to_string(test.param.frames) + "Frames" +
+                                    (test.param.stall > 0ms ? "Held" + std::to_string(test.param.stall.count()) + "Ms"
+                                                            : std::string{});
+                         });
 
 struct Comeback {
     const char* name;
