@@ -5,6 +5,7 @@
 #include "support/virtual_player_clock.h"
 #include "tools/midi_file_player.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -78,6 +79,13 @@ TEST_F(MidiFilePlayerTest, PlaysEveryMessageAtItsTempoMappedTimeOnDeviceZero)
     player.play();
     EXPECT_EQ(waitForReports(1), (std::vector<Report>{{Outcome::Successful, player.currentPlayback()}}));
     EXPECT_EQ(out.messages, expectedPass(0)) << "every note ended in the file: nothing more to silence";
+    ASSERT_FALSE(out.dues.empty());
+    const double origin = out.dues.front() - expectedPass(0).front().ms;
+    std::vector<double> deadlines;
+    for (const Message& message : expectedPass(origin))
+        deadlines.push_back(message.ms);
+    EXPECT_THAT(out.dues, ::testing::Pointwise(::testing::DoubleNear(1e-6), deadlines))
+        << "each message is due at its own deadline";
     EXPECT_EQ(clock.ms(), kExportedSmfEndsMs);
     EXPECT_FALSE(player.playing());
 }
