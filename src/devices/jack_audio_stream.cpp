@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::array<const char*, 2> kPortNames{"left", "right"};
 
 // When the cycle began, on the steady clock: the audio rendered in it is what was due in the
-// period before, so every message sounds one period after it was sent, wherever the callback
+// period before, so every message sounds one period after its time, wherever the callback
 // fell in its cycle. JACK's own clock may have another origin than the steady clock.
 Clock::time_point cycleStart(jack_client_t* client)
 {

@@ -141,7 +141,7 @@ void ModuleSynth::render(float* left, float* right, std::size_t frames, Clock::t
     std::size_t done = 0;
     while (const TimedMidiQueue::Message* message = m_queue.front()) {
         if (message->at >= end)
-            break;  // sent while this buffer was being made: it belongs to the next
+            break;  // it, and all queued after it, belong to a later buffer
         const double since = std::chrono::duration<double>(message->at - start).count() * m_sampleRate;
         const auto at = std::clamp(static_cast<std::size_t>(std::max(since, 0.0)), done, frames);
         renderSpan(left + done, right + done, at - done);

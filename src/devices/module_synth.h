@@ -24,7 +24,7 @@ class SyllableBank;
 /// The built-in module's sound: FluidSynth's General MIDI instruments and drums with the singing
 /// voice on channel 1, all through FluidSynth's reverb and chorus and the XG EQ type, played by
 /// timed MIDI messages. One thread posts the messages; the audio
-/// thread renders, and applies each message at the sample where it arrived, without blocking,
+/// thread renders, and applies each message at the sample of its time, without blocking,
 /// allocating or locking.
 class ModuleSynth : public AudioSource {
 public:
@@ -41,7 +41,7 @@ public:
     ModuleSynth(const ModuleSynth&) = delete;
     ModuleSynth& operator=(const ModuleSynth&) = delete;
 
-    /// Queues one complete message sent at `at`; false when it is dropped.
+    /// Queues one complete message to apply at `at`; false when it is dropped.
     bool post(std::span<const std::uint8_t> bytes, Clock::time_point at);
 
     /// Channel 1 is sung from this bank from the next buffer on. Once; not on the audio thread.
@@ -49,7 +49,7 @@ public:
     bool hasVoice() const { return m_voice.load(std::memory_order_acquire) != nullptr; }
 
     /// The audio thread: adds the `frames` frames that end at `end` to both channels, applying
-    /// every message that arrived before `end` at its own place in the buffer.
+    /// every message timed before `end` at its own place in the buffer.
     void render(float* left, float* right, std::size_t frames, Clock::time_point end) override;
 
     double sampleRate() const { return m_sampleRate; }

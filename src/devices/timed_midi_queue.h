@@ -11,7 +11,7 @@
 
 namespace pomelux {
 
-/// Whole MIDI messages with the time they were sent, from one producer thread to one consumer
+/// Whole MIDI messages with the time each is to apply, from one producer thread to one consumer
 /// thread without a lock. Every slot is allocated up front, so neither side ever allocates; a
 /// message that does not fit, or is longer than kMaxBytes, is dropped, as a full device would.
 class TimedMidiQueue {
