@@ -612,7 +612,7 @@ protected:
 // read-aloud is sung again until both kinds of interval have been judged. Smaller moves of the
 // estimate (tens of microseconds on a busy machine) are taken out of the heard interval: they
 // alone once made a judged interval miss by 0.104 ms.
-TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsSendsToATenthOfAMillisecond)
+TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsDueTimesToATenthOfAMillisecond)
 {
     constexpr double kToleranceMs = 0.1;
     constexpr int kTries = 5;
