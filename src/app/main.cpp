@@ -1,8 +1,10 @@
 #include "app/command_line.h"
 #include "devices/system_midi_out.h"
+#include "devices/system_port_lister.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/first_paint.h"
 #include "ui/main_window.h"
 #include "devices/qt_pacer.h"
 #include "ui/midi_player_dialog.h"
@@ -25,6 +27,8 @@ int main(int argc, char** argv)
     pomelux::preferJapaneseFont(app);
 
     pomelux::SystemMidiOut midiOut;
+    // The ports are listed on a thread of their own, from the window's first picture on.
+    pomelux::SystemPortLister ports(midiOut, pomelux::SystemPortLister::Start::OnBegin);
     pomelux::QtPacer pacer;
     // Each tool uses the device by its own means: a port, and for the SysEx tool a pacer whose
     // waits never join a performance's timeline, of its own.
@@ -35,12 +39,14 @@ int main(int argc, char** argv)
     pomelux::QtDialogs dialogs;
 
     // The window first, then the three dialogs, all alive until the program ends.
-    pomelux::MainWindow window(midiOut, pacer, dialogs);
+    pomelux::MainWindow window(midiOut, ports, pacer, dialogs);
     pomelux::AboutBox about(&window);
     pomelux::SysExToolDialog sysExTool(sysExOut, sysExPacer, dialogs, &window);
     pomelux::MidiPlayerDialog player(playerOut, playerClock, dialogs, &window);
     window.setToolDialogs({&about, &sysExTool, &player});
 
     pomelux::showWindow(window, request);
+    // The first listing also begins the built-in module's voice (its bank read or rendered).
+    pomelux::afterFirstPaint(window, [&ports] { ports.begin(); });
     return app.exec();
 }
