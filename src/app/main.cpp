@@ -12,6 +12,7 @@
 #include "tools/player_clock.h"
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -38,15 +39,21 @@ int main(int argc, char** argv)
     pomelux::SteadyPlayerClock playerClock;
     pomelux::QtDialogs dialogs;
 
-    // The window first, then the three dialogs, all alive until the program ends.
+    // The window first; the three dialogs once it has painted, for the tools list their ports as
+    // they are made; all alive until the program ends.
     pomelux::MainWindow window(midiOut, ports, pacer, dialogs);
-    pomelux::AboutBox about(&window);
-    pomelux::SysExToolDialog sysExTool(sysExOut, sysExPacer, dialogs, &window);
-    pomelux::MidiPlayerDialog player(playerOut, playerClock, dialogs, &window);
-    window.setToolDialogs({&about, &sysExTool, &player});
+    std::optional<pomelux::AboutBox> about;
+    std::optional<pomelux::SysExToolDialog> sysExTool;
+    std::optional<pomelux::MidiPlayerDialog> player;
 
     pomelux::showWindow(window, request);
     // The first listing also begins the built-in module's voice (its bank read or rendered).
-    pomelux::afterFirstPaint(window, [&ports] { ports.begin(); });
+    pomelux::afterFirstPaint(window, [&] {
+        ports.begin();
+        about.emplace(&window);
+        sysExTool.emplace(sysExOut, sysExPacer, dialogs, &window);
+        player.emplace(playerOut, playerClock, dialogs, &window);
+        window.setToolDialogs({&*about, &*sysExTool, &*player});
+    });
     return app.exec();
 }
