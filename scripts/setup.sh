@@ -31,6 +31,7 @@ if [[ "${1:-}" == "--test" ]]; then
     socat         # pseudo-terminal pairs for the serial tests
     xvfb xauth x11-utils imagemagick  # screenshots of the window
     libxtst-dev   # real X input for the tests on an Xvfb of their own (XTest)
+    libxcb1-dev   # the start-up benchmark sees each window mapped on the X root
     midicsv       # an independent reader of the exported Standard MIDI Files
     desktop-file-utils appstream libxml2-utils shared-mime-info  # the installed tree checked by the desktop's own tools
   )

@@ -1,8 +1,10 @@
 #include "app/command_line.h"
 #include "devices/system_midi_out.h"
+#include "devices/system_port_lister.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/first_paint.h"
 #include "ui/main_window.h"
 #include "devices/qt_pacer.h"
 #include "ui/midi_player_dialog.h"
@@ -10,6 +12,7 @@
 #include "tools/player_clock.h"
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -25,6 +28,8 @@ int main(int argc, char** argv)
     pomelux::preferJapaneseFont(app);
 
     pomelux::SystemMidiOut midiOut;
+    // The ports are listed on a thread of their own, from the window's first picture on.
+    pomelux::SystemPortLister ports(midiOut, pomelux::SystemPortLister::Start::OnBegin);
     pomelux::QtPacer pacer;
     // Each tool uses the device by its own means: a port, and for the SysEx tool a pacer whose
     // waits never join a performance's timeline, of its own.
@@ -34,13 +39,21 @@ int main(int argc, char** argv)
     pomelux::SteadyPlayerClock playerClock;
     pomelux::QtDialogs dialogs;
 
-    // The window first, then the three dialogs, all alive until the program ends.
-    pomelux::MainWindow window(midiOut, pacer, dialogs);
-    pomelux::AboutBox about(&window);
-    pomelux::SysExToolDialog sysExTool(sysExOut, sysExPacer, dialogs, &window);
-    pomelux::MidiPlayerDialog player(playerOut, playerClock, dialogs, &window);
-    window.setToolDialogs({&about, &sysExTool, &player});
+    // The window first; the three dialogs once it has painted, for the tools list their ports as
+    // they are made; all alive until the program ends.
+    pomelux::MainWindow window(midiOut, ports, pacer, dialogs);
+    std::optional<pomelux::AboutBox> about;
+    std::optional<pomelux::SysExToolDialog> sysExTool;
+    std::optional<pomelux::MidiPlayerDialog> player;
 
     pomelux::showWindow(window, request);
+    // The first listing also begins the built-in module's voice (its bank read or rendered).
+    pomelux::afterFirstPaint(window, [&] {
+        ports.begin();
+        about.emplace(&window);
+        sysExTool.emplace(sysExOut, sysExPacer, dialogs, &window);
+        player.emplace(playerOut, playerClock, dialogs, &window);
+        window.setToolDialogs({&*about, &*sysExTool, &*player});
+    });
     return app.exec();
 }

@@ -34,12 +34,7 @@ std::unique_ptr<RtMidiOut> makeClient(bool& failed)
     return client;
 }
 
-}  // namespace
-
-AlsaMidiOut::AlsaMidiOut() = default;
-AlsaMidiOut::~AlsaMidiOut() { close(); }
-
-std::vector<std::string> AlsaMidiOut::portNames()
+std::vector<std::string> listPorts()
 {
     std::vector<std::string> names;
     try {
@@ -57,6 +52,15 @@ std::vector<std::string> AlsaMidiOut::portNames()
     }
     return names;
 }
+
+}  // namespace
+
+AlsaMidiOut::AlsaMidiOut() = default;
+AlsaMidiOut::~AlsaMidiOut() { close(); }
+
+std::vector<std::string> AlsaMidiOut::portNames() { return listPorts(); }
+
+std::function<std::vector<std::string>()> AlsaMidiOut::listing() { return listPorts; }
 
 bool AlsaMidiOut::open(const std::string& name)
 {

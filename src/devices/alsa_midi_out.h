@@ -17,6 +17,8 @@ public:
     ~AlsaMidiOut() override;
 
     std::vector<std::string> portNames() override;
+    /// Lists through a sequencer client of its own, on whichever thread runs it.
+    std::function<std::vector<std::string>()> listing() override;
     bool open(const std::string& name) override;
     bool openVirtual() override;
     void close() override;

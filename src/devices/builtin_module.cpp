@@ -7,7 +7,7 @@
 
 namespace pomelux {
 
-BuiltinModule::BuiltinModule() : BuiltinModule(VoiceBankLoader::shared(), AudioOutput::kDrivers) {}
+BuiltinModule::BuiltinModule() : BuiltinModule(nullptr, AudioOutput::kDrivers) {}
 
 BuiltinModule::BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector<AudioDriver> drivers,
                              std::filesystem::path soundFont)
@@ -17,9 +17,16 @@ BuiltinModule::BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector
 
 BuiltinModule::~BuiltinModule() { close(); }
 
-std::string BuiltinModule::name() const
+VoiceBankLoader& BuiltinModule::voice()
 {
-    switch (m_voice->state()) {
+    if (!m_voice)
+        m_voice = VoiceBankLoader::shared();
+    return *m_voice;
+}
+
+std::string BuiltinModule::name()
+{
+    switch (voice().state()) {
     case VoiceBankLoader::State::Rendering: return kPreparingName;
     case VoiceBankLoader::State::Ready: return kName;
     case VoiceBankLoader::State::Missing: return kVoicelessName;
@@ -43,6 +50,7 @@ bool BuiltinModule::open(const std::string& portName)
         m_failure = OpenFailure{kNoAudioText, "no audio output (JACK, PulseAudio, ALSA) could be opened"};
         return false;
     }
+    voice();
     m_synth = std::make_unique<ModuleSynth>(m_output->sampleRate(), m_soundFont);
     takeVoiceWhenReady();
     m_output->play(*m_synth);

@@ -28,7 +28,10 @@ public:
     /// Debian's General MIDI SoundFont alternative.
     static constexpr const char* kSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
-    /// The program's shared voice, out through the first audio system that opens.
+    /// The program's shared voice, out through the first audio system that opens. The voice is
+    /// asked for, and its preparation starts, at the first listing or open: the port is named
+    /// "（声を準備中）" from then on until it is ready, and nothing is prepared for a module that
+    /// is never listed.
     BuiltinModule();
     BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector<AudioDriver> drivers,
                   std::filesystem::path soundFont = kSoundFont);
@@ -52,10 +55,11 @@ public:
     const AudioOutput* output() const { return m_output.get(); }
 
 private:
-    std::string name() const;
+    std::string name();
+    VoiceBankLoader& voice();
     void takeVoiceWhenReady();
 
-    std::shared_ptr<VoiceBankLoader> m_voice;
+    std::shared_ptr<VoiceBankLoader> m_voice;  // none until asked for: the program's shared one
     std::vector<AudioDriver> m_drivers;
     std::filesystem::path m_soundFont;
     std::optional<OpenFailure> m_failure;

@@ -333,15 +333,19 @@ JackMidiOut::JackMidiOut()
 
 JackMidiOut::~JackMidiOut() { close(); }
 
-std::vector<std::string> JackMidiOut::portNames()
+std::vector<std::string> JackMidiOut::portNames() { return listing()(); }
+
+std::function<std::vector<std::string>()> JackMidiOut::listing()
 {
     // The open client lists by reading the graph the server shares, asking it nothing: a listing
     // opens no client while connected, so no refusal of one can be taken for the end of ours.
     if (m_client && !m_client->dead)
-        return inputPorts(m_client->client);
-    std::optional<std::vector<std::string>> names = control().call<std::vector<std::string>>(listPorts);
-    noteAnswer(names.has_value());
-    return names ? std::move(*names) : std::vector<std::string>{};
+        return [names = inputPorts(m_client->client)] { return names; };
+    return [] {
+        std::optional<std::vector<std::string>> names = control().call<std::vector<std::string>>(listPorts);
+        noteAnswer(names.has_value());
+        return names ? std::move(*names) : std::vector<std::string>{};
+    };
 }
 
 bool JackMidiOut::open(const std::string& name)

@@ -44,6 +44,9 @@ public:
     /// The MIDI input ports of the server; none when it is not running or does not answer.
     /// While a port is open they come through its client, which a listing never endangers.
     std::vector<std::string> portNames() override;
+    /// While a port is open, the ports its client reads now; otherwise a listing through the
+    /// timed worker, which may run on any thread.
+    std::function<std::vector<std::string>()> listing() override;
     bool open(const std::string& name) override;
     bool openVirtual() override;
     void close() override;

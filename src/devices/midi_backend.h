@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,12 @@ public:
 
     /// The output ports as they are now.
     virtual std::vector<std::string> portNames() = 0;
+    /// A listing of the output ports that may run on any thread and touches nothing the other
+    /// calls use; made on the thread that opens and sends. By default the ports listed now.
+    virtual std::function<std::vector<std::string>()> listing()
+    {
+        return [names = portNames()] { return names; };
+    }
     /// Closes what is open, then opens the port of this name; false, with nothing open, if it cannot.
     virtual bool open(const std::string& name) = 0;
     /// Closes what is open, then opens a port of our own that other programs connect to.

@@ -31,17 +31,33 @@ SystemMidiOut::~SystemMidiOut() { close(); }
 
 std::vector<std::string> SystemMidiOut::portNames()
 {
-    m_ports.clear();
+    show(listing()());
     std::vector<std::string> names;
-    for (const auto& backend : m_backends) {
-        for (std::string& name : backend->portNames()) {
-            names.push_back(name);
-            m_ports.push_back({backend.get(), std::move(name)});
-        }
-    }
-    if (m_open && m_openName && std::ranges::find(names, *m_openName) == names.end())
-        m_openPortUnlisted = true;
+    for (const Port& port : m_ports)
+        names.push_back(port.name);
     return names;
+}
+
+std::function<std::vector<SystemMidiOut::Port>()> SystemMidiOut::listing()
+{
+    std::vector<std::pair<MidiBackend*, std::function<std::vector<std::string>()>>> listings;
+    for (const auto& backend : m_backends)
+        listings.emplace_back(backend.get(), backend->listing());
+    return [listings = std::move(listings)] {
+        std::vector<Port> ports;
+        for (const auto& [backend, list] : listings)
+            for (std::string& name : list())
+                ports.push_back({backend, std::move(name)});
+        return ports;
+    };
+}
+
+void SystemMidiOut::show(std::vector<Port> ports)
+{
+    m_ports = std::move(ports);
+    if (m_open && m_openName &&
+        std::ranges::find(m_ports, *m_openName, &Port::name) == m_ports.end())
+        m_openPortUnlisted = true;
 }
 
 void SystemMidiOut::open(int index)

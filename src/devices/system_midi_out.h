@@ -3,6 +3,7 @@
 #include "devices/midi_backend.h"
 #include "midi/midi_out.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,19 @@ public:
     explicit SystemMidiOut(std::vector<std::unique_ptr<MidiBackend>> backends);
     ~SystemMidiOut() override;
 
+    /// Lists and shows at once: what listing() and show() do on one thread.
     std::vector<std::string> portNames() override;
+
+    struct Port {
+        MidiBackend* backend;
+        std::string name;
+    };
+    /// The ports of every backend, in order, as a job for another thread: a JACK server or the
+    /// ALSA sequencer may take long to answer. Made on the thread that opens and sends.
+    std::function<std::vector<Port>()> listing();
+    /// Makes `ports`, of an earlier listing(), the list that open(index) indexes from now on.
+    void show(std::vector<Port> ports);
+
     void open(int index) override;
     void close() override;
     void reset() override;
@@ -31,11 +44,6 @@ public:
     bool connectionLost() const override;
 
 private:
-    struct Port {
-        MidiBackend* backend;
-        std::string name;
-    };
-
     std::vector<std::unique_ptr<MidiBackend>> m_backends;
     std::vector<Port> m_ports;
     void fail(const std::string& portName, std::optional<OpenFailure> failure);

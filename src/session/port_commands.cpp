@@ -23,12 +23,59 @@ constexpr std::string_view kRememberedPortKey = "midi/port";
 
 }  // namespace
 
-// The remembered port is the user's own choice, so it wins over an NSX-39 that is also listed.
+PortCommands::PortCommands(const CommandContext& context, const Views& views)
+    : m(context), m_views(views), m_immediate(context.link.out()), m_lister(views.lister ? *views.lister : m_immediate)
+{
+}
+
+// The list is there before the ports are: the virtual port's item alone, until they are listed.
 void PortCommands::start()
 {
-    listPorts();
-    if (!chooseRemembered())
-        chooseNewDevice({});
+    showPorts({});
+    m_choiceAtStart = true;
+    ask(Asked::Start);
+}
+
+bool PortCommands::ask(Asked asked)
+{
+    ++m_listingsAsked;
+    m_asking = true;
+    m_changedWhileAsking = false;
+    m_lister.list([this, asked](std::vector<std::string> names) { listed({asked, std::move(names)}); });
+    m_asking = false;
+    return m_changedWhileAsking;
+}
+
+void PortCommands::listed(Listing listing)
+{
+    --m_listingsAsked;
+    // What was asked for inside a command comes back inside it, at once; anything later waits
+    // until no command and no loop runs, for the list must not change under them.
+    if (!m_asking && (m.loops.running() || m.guard.commandRunning())) {
+        m_held = std::move(listing);
+        return;
+    }
+    m_held.reset();
+    m.guard.run([this, &listing] { m_changedWhileAsking = apply(listing); });
+}
+
+// The remembered port is the user's own choice, so it wins over an NSX-39 that is also listed.
+bool PortCommands::apply(const Listing& listing)
+{
+    m_lister.show(listing.names);
+    const bool changed = listing.names != m_deviceNames;
+    const std::vector<std::string> before = m_deviceNames;
+    if (changed || listing.asked != Asked::Poll)
+        showPorts(listing.names);
+    if (m_choiceAtStart) {
+        m_choiceAtStart = false;
+        if (!chooseRemembered())
+            chooseNewDevice({});
+    } else if (listing.asked == Asked::Poll && changed) {
+        chooseNewDevice(before);
+    }
+    noticeLostConnection();
+    return changed;
 }
 
 bool PortCommands::chooseRemembered()
@@ -45,12 +92,6 @@ bool PortCommands::chooseRemembered()
 void PortCommands::remember(const std::string& name) { m_views.settings.setText(kRememberedPortKey, name); }
 
 void PortCommands::chooseName(const std::string& name) { m_chosenPort = std::string(portIdentity(name)); }
-
-void PortCommands::listPorts()
-{
-    showPorts(m.link.out().portNames());
-    noticeLostConnection();
-}
 
 void PortCommands::showPorts(std::vector<std::string> names)
 {
@@ -117,22 +158,20 @@ bool PortCommands::pollPorts()
 {
     if (m.loops.running() || m.guard.commandRunning())
         return false;
-    bool changed = false;
-    m.guard.run([this, &changed] {
-        std::vector<std::string> names = m.link.out().portNames();
-        if (names != m_deviceNames) {
-            const std::vector<std::string> before = m_deviceNames;
-            showPorts(std::move(names));
-            chooseNewDevice(before);
-            changed = true;
-        }
-        noticeLostConnection();
-    });
-    return changed;
+    if (m_held) {
+        Listing held = std::move(*m_held);
+        m_held.reset();
+        bool changed = false;
+        m.guard.run([this, &held, &changed] { changed = apply(held); });
+        return changed;
+    }
+    // One listing at a time: a slow JACK server is not asked again before it has answered.
+    return m_listingsAsked == 0 && ask(Asked::Poll);
 }
 
 void PortCommands::choosePort(int index)
 {
+    m_choiceAtStart = false;  // the user's choice, made before the ports were listed, stays
     choose(index);
     remember(*m_chosenPort);
 }
@@ -149,6 +188,7 @@ void PortCommands::choose(int index)
 
 void PortCommands::connectPort()
 {
+    m_choiceAtStart = false;
     m.guard.run([this] {
         // Without a choice, the first port of the list as it is shown now.
         if (!m_chosenPort) {
@@ -186,7 +226,7 @@ void PortCommands::disconnectPort()
 
 void PortCommands::refreshPorts()
 {
-    m.guard.run([this] { listPorts(); });
+    m.guard.run([this] { ask(Asked::Refresh); });
 }
 
 }  // namespace pomelux

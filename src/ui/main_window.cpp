@@ -115,8 +115,9 @@ static_assert(std::size(kReadingOrder) == std::size(kRegions));
 
 /// The core's views of the panels, and what the session reports through.
 struct MainWindow::Views {
-    Views(MainWindow& window, Dialogs& dialogs, SerialPort& serialDevice)
-        : ports(*window.m_portPanel),
+    Views(MainWindow& window, Dialogs& dialogs, SerialPort& serialDevice, PortLister* portLister)
+        : lister(portLister),
+          ports(*window.m_portPanel),
           kana(*window.m_kanaPanel),
           performance(*window.m_performancePanel),
           voice(*window.m_voicePanel),
@@ -141,7 +142,7 @@ struct MainWindow::Views {
     {
         return {
             .shared = {.errors = errors, .buttons = buttons, .serial = serial},
-            .ports = {.ports = ports, .sound = sound, .settings = settings},
+            .ports = {.ports = ports, .sound = sound, .settings = settings, .lister = lister},
             .score = {.kana = kana},
             .performances = {.slotControls = slotsPanel, .performance = performance, .continuous = phrases, .phrases = phrases,
                              .voice = voice, .observer = marks, .serial = serial},
@@ -158,6 +159,7 @@ struct MainWindow::Views {
     }
 
     QtSettingsStore settings;
+    PortLister* lister;
     PortPanelView ports;
     KanaPanelView kana;
     PerformancePanelView performance;
@@ -183,17 +185,22 @@ struct MainWindow::Views {
 };
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs)
-    : MainWindow(midiOut, pacer, dialogs, std::make_unique<QtSerialPort>(), nullptr)
+    : MainWindow(midiOut, pacer, dialogs, std::make_unique<QtSerialPort>(), nullptr, nullptr)
 {
 }
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, SerialPort& serialPort)
-    : MainWindow(midiOut, pacer, dialogs, nullptr, &serialPort)
+    : MainWindow(midiOut, pacer, dialogs, nullptr, &serialPort, nullptr)
+{
+}
+
+MainWindow::MainWindow(MidiOut& midiOut, PortLister& ports, Pacer& pacer, Dialogs& dialogs)
+    : MainWindow(midiOut, pacer, dialogs, std::make_unique<QtSerialPort>(), nullptr, &ports)
 {
 }
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::unique_ptr<SerialPort> ownPort,
-                       SerialPort* serialPort)
+                       SerialPort* serialPort, PortLister* ports)
     : m_dialogs(dialogs),
       m_manualPlaces(manualPlaces(QCoreApplication::applicationDirPath())),
       m_ownSerialPort(std::move(ownPort)),
@@ -205,7 +212,7 @@ MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::un
     setWindowTitle(kCaption);
     buildPanels();
     placeRegions();
-    m_views = std::make_unique<Views>(*this, dialogs, serialPort ? *serialPort : *m_ownSerialPort);
+    m_views = std::make_unique<Views>(*this, dialogs, serialPort ? *serialPort : *m_ownSerialPort, ports);
     m_session = std::make_unique<Session>(*m_monitoredOut, *m_pacer, m_views->views(*m_slotsPanel));
     m_toolPlacer = new ToolWindowPlacer(*this, m_views->settings);
     buildMenu();

@@ -33,6 +33,7 @@ class PhrasePanel;
 class PianoKeyFilter;
 class PianoPanel;
 class PianoRollWindow;
+class PortLister;
 class PortPanel;
 class QtSettingsStore;
 class SerialPanel;
@@ -62,6 +63,9 @@ public:
     /// With the platform's serial port.
     MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs);
     MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, SerialPort& serialPort);
+    /// The port list filled by `ports`, which may list later (the program's lists on a thread
+    /// of its own); otherwise `midiOut` lists its ports itself, at once.
+    MainWindow(MidiOut& midiOut, PortLister& ports, Pacer& pacer, Dialogs& dialogs);
     ~MainWindow() override;
 
     void setToolDialogs(const ToolDialogs& dialogs) { m_tools = dialogs; }
@@ -96,7 +100,7 @@ private:
     struct Views;
 
     MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::unique_ptr<SerialPort> ownPort,
-               SerialPort* serialPort);
+               SerialPort* serialPort, PortLister* ports);
 
     void buildPanels();
     void placeRegions();

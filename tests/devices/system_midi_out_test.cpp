@@ -110,6 +110,19 @@ TEST_F(SystemMidiOutTest, ListsAlsaThenJackAndSendsThroughTheBackendOfTheOpenPor
     }
 }
 
+// A listing made on another thread is only what open() numbers once it is shown: the user opens
+// the item seen, whatever was listed since.
+TEST_F(SystemMidiOutTest, OpensTheItemOfTheListingShown)
+{
+    const std::vector<SystemMidiOut::Port> listed = out->listing()();
+    ASSERT_EQ(listed.size(), 3u);
+    out->show({listed[2], listed[0]});
+    out->open(0);
+    out->open(1);
+    out->open(2);
+    EXPECT_THAT(log, ElementsAre("JACK open j0", "JACK close", "ALSA open a0", "ALSA close"));
+}
+
 TEST_F(SystemMidiOutTest, AnOpenThatFailsLeavesNothingOpen)
 {
     out->portNames();

@@ -55,6 +55,7 @@ protected:
     FakeSettingsStore settings;
     FakeAudioExporter audioExporter;
     RecordingPerformanceObserver performanceObserver{[this] { return pacer.now(); }};
+    PortLister* portLister = nullptr;  // none: the recording port lists at once
 
     /// Every view as the fakes; `slots`, `hooks` and `port` stand in for the slot controls and
     /// the serial link when given.
@@ -64,7 +65,7 @@ protected:
         SerialHooks& h = hooks ? *hooks : serial;
         return {
             .shared = {.errors = errors, .buttons = buttons, .serial = h},
-            .ports = {.ports = ports, .sound = sound, .settings = settings},
+            .ports = {.ports = ports, .sound = sound, .settings = settings, .lister = portLister},
             .score = {.kana = kana},
             .performances = {.slotControls = s, .performance = performance, .continuous = continuous, .phrases = phrases,
                              .voice = voice, .observer = performanceObserver, .serial = h},

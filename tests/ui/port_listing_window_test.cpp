@@ -1,0 +1,98 @@
+// The program's port lister on the real window: the list is there before the ports are.
+#include "devices/system_midi_out.h"
+#include "devices/system_port_lister.h"
+#include "support/fake_dialogs.h"
+#include "support/virtual_pacer.h"
+#include "ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace pomelux::test {
+namespace {
+
+// Holds a listing until the test lets it go, as a slow JACK server holds one.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
+};
+
+class SlowBackend : public MidiBackend {
+public:
+    SlowBackend(std::vector<std::string> ports, std::shared_ptr<Gate> gate) : m_ports(std::move(ports)), m_gate(std::move(gate)) {}
+
+    std::vector<std::string> portNames() override { return m_ports; }
+    std::function<std::vector<std::string>()> listing() override
+    {
+        return [gate = m_gate, ports = m_ports] {
+            gate->pass();
+            return ports;
+        };
+    }
+    bool open(const std::string& name) override
+    {
+        opened.push_back(name);
+        return true;
+    }
+    bool openVirtual() override { return true; }
+    void close() override {}
+    void send(std::span<const std::uint8_t>) override {}
+
+    std::vector<std::string> opened;
+
+private:
+    std::vector<std::string> m_ports;
+    std::shared_ptr<Gate> m_gate;
+};
+
+TEST(PortListingWindow, ShowsTheVirtualPortWhileTheDevicesAreListedThenFillsTheListAndChoosesTheNsx39)
+{
+    auto gate = std::make_shared<Gate>();
+    auto backend = std::make_unique<SlowBackend>(std::vector<std::string>{"Other", "NSX-39 MIDI 1"}, gate);
+    SlowBackend& slow = *backend;
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(std::move(backend));
+    SystemMidiOut out(std::move(backends));
+    SystemPortLister lister(out);
+    VirtualPacer pacer;
+    FakeDialogs dialogs;
+    MainWindow window(out, lister, pacer, dialogs);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto* ports = window.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    ASSERT_NE(ports, nullptr);
+    ASSERT_EQ(ports->count(), 1) << "the window is up while the listing is held";
+    EXPECT_EQ(ports->itemText(0), QStringLiteral("Pomelux（仮想ポート）"));
+
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ports->count() == 3; }, 120'000));
+    EXPECT_EQ(ports->itemText(1), QStringLiteral("NSX-39 MIDI 1"));
+    EXPECT_EQ(ports->currentIndex(), 1) << "a plugged NSX-39 is chosen once listed";
+
+    window.findChild<QAbstractButton*>(QStringLiteral("Button48"))->click();
+    EXPECT_EQ(slow.opened, std::vector<std::string>{"NSX-39 MIDI 1"}) << "the port the list showed";
+}
+
+}  // namespace
+}  // namespace pomelux::test
