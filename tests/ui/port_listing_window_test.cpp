@@ -56,7 +56,7 @@ public:
     }
     bool openVirtual() override { return true; }
     void close() override {}
-    void send(std::span<const std::uint8_t>) override {}
+    void send(std::span<const std::uint8_t>, DueTime) override {}
 
     std::vector<std::string> opened;
 
