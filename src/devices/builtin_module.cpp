@@ -2,6 +2,7 @@
 
 #include "devices/module_synth.h"
 #include "devices/voice_bank_loader.h"
+#include "voice/voice_model.h"
 
 #include <chrono>
 
@@ -21,12 +22,22 @@ VoiceBankLoader& BuiltinModule::voice()
 {
     if (!m_voice)
         m_voice = VoiceBankLoader::shared();
+    m_voiceAsked = true;
     return *m_voice;
+}
+
+// Before the first connect nothing is prepared: whether a model file is there says all, found
+// without reading it.
+bool BuiltinModule::voiceExpected() const
+{
+    return m_voice ? m_voice->state() != VoiceBankLoader::State::Missing : findVoiceModel().has_value();
 }
 
 std::string BuiltinModule::name()
 {
-    switch (voice().state()) {
+    if (!m_voiceAsked)
+        return voiceExpected() ? kName : kVoicelessName;
+    switch (m_voice->state()) {
     case VoiceBankLoader::State::Rendering: return kPreparingName;
     case VoiceBankLoader::State::Ready: return kName;
     case VoiceBankLoader::State::Missing: return kVoicelessName;

@@ -29,9 +29,9 @@ public:
     static constexpr const char* kSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
     /// The program's shared voice, out through the first audio system that opens. The voice is
-    /// asked for, and its preparation starts, at the first listing or open: the port is named
-    /// "（声を準備中）" from then on until it is ready, and nothing is prepared for a module that
-    /// is never listed.
+    /// asked for, and its preparation starts, at the first open: the port is named "（声を準備中）"
+    /// from then on until it is ready, and nothing is prepared for a module never connected.
+    /// Before that the port has its plain name, or "（声なし）" when no model file is there.
     BuiltinModule();
     BuiltinModule(std::shared_ptr<VoiceBankLoader> voice, std::vector<AudioDriver> drivers,
                   std::filesystem::path soundFont = kSoundFont);
@@ -57,9 +57,11 @@ public:
 private:
     std::string name();
     VoiceBankLoader& voice();
+    bool voiceExpected() const;
     void takeVoiceWhenReady();
 
     std::shared_ptr<VoiceBankLoader> m_voice;  // none until asked for: the program's shared one
+    bool m_voiceAsked = false;                 // from the first open on the name follows the voice
     std::vector<AudioDriver> m_drivers;
     std::filesystem::path m_soundFont;
     std::optional<OpenFailure> m_failure;

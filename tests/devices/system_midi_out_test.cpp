@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -174,6 +176,31 @@ TEST(SystemMidiOut, TheBuiltInModuleIsListedAfterTheDevices)
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& name) { return name.starts_with(BuiltinModule::kName); }),
               1);
+}
+
+// Before any connect the module's name comes from whether a model file is there, found without
+// reading it; a file of no model is found out only at the connect.
+TEST(BuiltinModule, BeforeAnyConnectTheNameSaysOnlyWhetherAModelFileIsThere)
+{
+    const char* const chosen = std::getenv("POMELUX_VOICE_MODEL");
+    const std::string kept = chosen ? chosen : "";
+    const struct {
+        std::string model;
+        const char* expected;
+    } cases[] = {
+        {"/nonexistent/voice.htsvoice", BuiltinModule::kVoicelessName},
+        {std::filesystem::temp_directory_path().string(), BuiltinModule::kVoicelessName},  // a folder
+        {std::filesystem::canonical("/proc/self/exe").string(), BuiltinModule::kName},  // read at the connect
+    };
+    for (const auto& c : cases) {
+        ::setenv("POMELUX_VOICE_MODEL", c.model.c_str(), 1);
+        BuiltinModule module;
+        EXPECT_THAT(module.portNames(), ElementsAre(c.expected)) << c.model;
+    }
+    if (chosen)
+        ::setenv("POMELUX_VOICE_MODEL", kept.c_str(), 1);
+    else
+        ::unsetenv("POMELUX_VOICE_MODEL");
 }
 
 TEST_F(SystemMidiOutTest, VirtualPortOpensOnTheFirstBackendThatCan)

@@ -281,6 +281,31 @@ TEST_F(BuiltinModuleOnJack, WithoutAVoiceModelChannelOneSingsVoiceOohsAndTheName
     EXPECT_EQ(pitchFaults(heard, note + 200ms, 300ms, kC4, 15), "");
 }
 
+// Nothing of the voice is prepared before the first connect, so the port has its plain name until
+// then, even with a bank still to render; from the connect it says "（声を準備中）" for as long as
+// the bank renders (uncached here, so that it takes a while), then its plain name again.
+TEST_F(BuiltinModuleOnJack, TheNameIsPlainBeforeTheConnectAndSaysPreparingFromItUntilTheVoiceIsReady)
+{
+    if (!findVoiceModel())
+        GTEST_SKIP() << "no voice model (scripts/fetch-voice.sh fetches it)";
+    auto voice = std::make_shared<VoiceBankLoader>(findVoiceModel());
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(
+        std::make_unique<BuiltinModule>(voice, std::vector<AudioDriver>{AudioDriver::Jack}, kTestSoundFont));
+    out.emplace(std::move(backends));
+    EXPECT_THAT(out->portNames(), ::testing::ElementsAre(BuiltinModule::kName)) << "before the connect";
+    out->open(0);
+    ASSERT_EQ(out->openFailure(), std::nullopt);
+    const auto rendering = [&] { return voice->state() == VoiceBankLoader::State::Rendering; };
+    const bool renderingBefore = rendering();
+    names = out->portNames();
+    if (renderingBefore && rendering()) {
+        EXPECT_THAT(names, ::testing::ElementsAre(BuiltinModule::kPreparingName)) << "while the bank renders";
+    }
+    voice->wait();
+    EXPECT_THAT(out->portNames(), ::testing::ElementsAre(BuiltinModule::kName)) << "once the voice is ready";
+}
+
 // The tools reach the module through a MidiOut of their own, as they reach the device.
 TEST_F(BuiltinModuleOnJack, TheFilePlayerSingsThroughIt)
 {
