@@ -72,18 +72,31 @@ std::filesystem::path besideMe(const std::string& relative)
     return std::filesystem::canonical("/proc/self/exe").parent_path() / relative;
 }
 
-double rssMbOf(pid_t pid)
+// The resident memory, and the part of it that is shared memory: a JACK client maps the server's
+// segment (its size set by the server's port count and buffer sizes, ~100 MB for jackd's
+// defaults) and libjack locks it, so it is resident in every client, counted once by the system.
+struct Resident {
+    double rssMb = 0;
+    double shmemMb = 0;
+    double ownMb() const { return rssMb - shmemMb; }
+};
+
+Resident residentOf(pid_t pid)
 {
+    Resident resident;
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
+    for (std::string line; std::getline(status, line);) {
         if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
+            resident.rssMb = std::stod(line.substr(6)) / 1024.0;
+        else if (line.rfind("RssShmem:", 0) == 0)
+            resident.shmemMb = std::stod(line.substr(9)) / 1024.0;
+    }
+    return resident;
 }
 
 struct Start {
     std::optional<double> mapMs;  // none: not mapped within the time-out
-    double rssMb = 0;
+    Resident resident;
 };
 
 pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments, int out)
@@ -120,7 +133,7 @@ Start timeStart(xcb_connection_t* x, const std::filesystem::path& program)
             poll(&watched, 1, 100);
     }
     std::this_thread::sleep_until(forked + kRssAfter);
-    start.rssMb = rssMbOf(pid);
+    start.resident = residentOf(pid);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     // What the dying window leaves on the root is not the next start's.
@@ -146,7 +159,7 @@ void compare(xcb_connection_t* x, int runs, const char* setting)
 {
     const std::filesystem::path program = besideMe("../src/app/pomelux");
     const std::filesystem::path bare = besideMe("bare_window");
-    std::vector<double> programMs, bareMs, programRss, bareRss;
+    std::vector<double> programMs, bareMs, programRss, bareRss, programOwn;
     int missed = 0;
     timeStart(x, program);  // the first start of each reads its files from the disk
     timeStart(x, bare);
@@ -160,7 +173,9 @@ void compare(xcb_connection_t* x, int runs, const char* setting)
                 continue;
             }
             (ours ? programMs : bareMs).push_back(*start.mapMs);
-            (ours ? programRss : bareRss).push_back(start.rssMb);
+            (ours ? programRss : bareRss).push_back(start.resident.rssMb);
+            if (ours)
+                programOwn.push_back(start.resident.ownMb());
         }
     }
     const Figures p = figures(programMs), b = figures(bareMs), pr = figures(programRss), br = figures(bareRss);
@@ -171,6 +186,8 @@ void compare(xcb_connection_t* x, int runs, const char* setting)
     std::printf("  ratio of the medians %.2f (aim: at most 1.30%s); RSS max %.1f MiB (aim: at most 50%s)\n",
                 b.median > 0 ? p.median / b.median : 0, p.median <= 1.3 * b.median ? "" : ", MISSED", pr.max,
                 pr.max <= 50 ? "" : ", MISSED");
+    const Figures own = figures(programOwn);
+    std::printf("  pomelux's RSS less shared memory: median %.1f, max %.1f MiB\n", own.median, own.max);
     if (missed)
         std::printf("  %d starts never mapped a window within %lld s\n", missed,
                     static_cast<long long>(kMapTimeout.count()));
@@ -211,7 +228,8 @@ int connectedChild(int argc, char** argv)
     QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kRssAfter), &settle, &QEventLoop::quit);
     settle.exec();
     const auto soundFont = std::filesystem::canonical(BuiltinModule::kSoundFont);
-    std::printf("%.1f %s\n", rssMbOf(getpid()), soundFont.c_str());
+    const Resident resident = residentOf(getpid());
+    std::printf("%.1f %.1f %s\n", resident.rssMb, resident.shmemMb, soundFont.c_str());
     std::fflush(stdout);
     return 0;
 }
@@ -234,15 +252,16 @@ void connected()
     close(pipeEnds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    double rss = 0;
+    double rss = 0, shmem = 0;
     char soundFont[4000] = {};
-    if (std::sscanf(text, "%lf %3999s", &rss, soundFont) != 2) {
+    if (std::sscanf(text, "%lf %lf %3999s", &rss, &shmem, soundFont) != 3) {
         std::printf("\nconnected to the built-in module: FAILED (exit %d)\n", WEXITSTATUS(status));
         return;
     }
     std::printf("\nconnected to the built-in module (SoundFont %s), voice ready, 2 s after: RSS %.1f MiB "
-                "(aim: at most 120%s)\n",
-                soundFont, rss, rss <= 120 ? "" : ", MISSED");
+                "(aim: at most 120%s), of which shared memory %.1f MiB (the JACK server's segment): %.1f MiB "
+                "without it\n",
+                soundFont, rss, rss <= 120 ? "" : ", MISSED", shmem, rss - shmem);
 }
 
 }  // namespace
