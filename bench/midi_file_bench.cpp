@@ -15,6 +15,7 @@
 #include "ui/application.h"
 #include "ui/midi_player_dialog.h"
 #include "midi/midi_out.h"
+#include "session/port_lister.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -105,7 +106,8 @@ int main(int argc, char** argv)
     SilentOut out;
     SteadyPlayerClock clock;
     test::FakeDialogs dialogs;
-    MidiPlayerDialog dialog(out, clock, dialogs, nullptr);
+    ImmediatePortLister ports(out);
+    MidiPlayerDialog dialog(out, ports, clock, dialogs, nullptr);
     dialog.show();
     QCoreApplication::processEvents();
 

@@ -5,6 +5,7 @@
 #include "devices/qt_pacer.h"
 #include "devices/system_midi_out.h"
 #include "serial/serial_settings.h"
+#include "session/port_lister.h"
 #include "session/session.h"
 #include "tools/player_clock.h"
 #include "ui/about_box.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv)
     SystemMidiOut midiOut;
     QtPacer pacer;
     SystemMidiOut toolOut;
+    // At once: each picture shows the dialog with its ports listed.
+    ImmediatePortLister toolPorts(toolOut);
     QtPacer toolPacer;
     SteadyPlayerClock playerClock;
     QtDialogs dialogs;
@@ -144,11 +147,11 @@ int main(int argc, char** argv)
     saved &= savePanel<PhrasePanel>(window, manual, "phrases.png");
     saved &= savePanel<SerialPanel>(window, manual, "serial.png");
 
-    SysExToolDialog sysEx(toolOut, toolPacer, dialogs, &window);
+    SysExToolDialog sysEx(toolOut, toolPorts, toolPacer, dialogs, &window);
     sysEx.show();
     saved &= save(sysEx, manual, "sysex.png");
     sysEx.hide();
-    MidiPlayerDialog player(toolOut, playerClock, dialogs, &window);
+    MidiPlayerDialog player(toolOut, toolPorts, playerClock, dialogs, &window);
     player.show();
     saved &= save(player, manual, "player.png");
     player.hide();

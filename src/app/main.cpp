@@ -34,13 +34,15 @@ int main(int argc, char** argv)
     // Each tool uses the device by its own means: a port, and for the SysEx tool a pacer whose
     // waits never join a performance's timeline, of its own.
     pomelux::SystemMidiOut sysExOut;
+    pomelux::SystemPortLister sysExPorts(sysExOut);
     pomelux::QtPacer sysExPacer;
     pomelux::SystemMidiOut playerOut;
+    pomelux::SystemPortLister playerPorts(playerOut);
     pomelux::SteadyPlayerClock playerClock;
     pomelux::QtDialogs dialogs;
 
-    // The window first; the three dialogs once it has painted, for the tools list their ports as
-    // they are made; all alive until the program ends.
+    // The window first; the three dialogs once it has painted (the tools list their ports when
+    // first shown); all alive until the program ends.
     pomelux::MainWindow window(midiOut, ports, pacer, dialogs);
     std::optional<pomelux::AboutBox> about;
     std::optional<pomelux::SysExToolDialog> sysExTool;
@@ -51,8 +53,8 @@ int main(int argc, char** argv)
     pomelux::afterFirstPaint(window, [&] {
         ports.begin();
         about.emplace(&window);
-        sysExTool.emplace(sysExOut, sysExPacer, dialogs, &window);
-        player.emplace(playerOut, playerClock, dialogs, &window);
+        sysExTool.emplace(sysExOut, sysExPorts, sysExPacer, dialogs, &window);
+        player.emplace(playerOut, playerPorts, playerClock, dialogs, &window);
         window.setToolDialogs({&*about, &*sysExTool, &*player});
     });
     return app.exec();

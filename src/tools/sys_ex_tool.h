@@ -16,9 +16,8 @@ class SysExTool {
 public:
     SysExTool(MidiOut& out, Pacer& pacer, SysExToolFields& fields);
 
-    /// The output ports as they are now; index k is what choosePort(k) and connectPort open.
-    std::vector<std::string> portNames() { return m_out.portNames(); }
-    /// The port list's selection moved to `index` (−1: text of the user's own).
+    /// The port list's selection moved to `index` of the ports last listed (−1: text of the
+    /// user's own); connectPort opens it.
     void choosePort(int index) { m_ToolPortIndex = index; }
     int chosenPort() const { return m_ToolPortIndex; }
     /// "接続": resets and closes the tool's port, then opens the chosen one.

@@ -2,6 +2,7 @@
 
 #include "ui/qt_settings_store.h"
 
+#include "session/port_lister.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/widgets.h"
@@ -12,9 +13,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <utility>
 
 namespace pomelux {
 
@@ -58,9 +62,11 @@ const FileDialogSpec kOpenDialog{QStringLiteral("OpenDialog1"), false, {QStringL
 
 }  // namespace
 
-MidiPlayerDialog::MidiPlayerDialog(MidiOut& out, PlayerClock& clock, Dialogs& dialogs, QWidget* parent)
+MidiPlayerDialog::MidiPlayerDialog(MidiOut& out, PortLister& ports, PlayerClock& clock, Dialogs& dialogs,
+                                   QWidget* parent)
     : QDialog(parent),
       m_dialogs(dialogs),
+      m_lister(ports),
       m_player(out, clock),
       // The project's own file dialog, with its Japanese labels.
       m_chooseFile([&dialogs](QWidget* owner) { return dialogs.chooseFile(owner, kOpenDialog).value_or(QString()); })
@@ -74,7 +80,6 @@ MidiPlayerDialog::MidiPlayerDialog(MidiOut& out, PlayerClock& clock, Dialogs& di
     m_device = makeChild<QLineEdit>(this, "Edit1", {140, 12, 230, 24});
     m_device->setReadOnly(true);
     m_device->setAccessibleName(QStringLiteral("使用されるデバイス"));
-    m_device->setText(QString::fromStdString(m_player.deviceName()).left(kLongestDeviceName));
 
     auto* open = makeChild<QPushButton>(this, "Button1", {10, 50, 80, 30}, QStringLiteral("開く"));
     open->setAutoDefault(false);
@@ -138,6 +143,20 @@ MidiPlayerDialog::~MidiPlayerDialog()
 {
     // The player's thread reports to this dialog: it ends while the dialog is still whole.
     m_player.close();
+}
+
+void MidiPlayerDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Listed once, when first needed; a file's open lists again for the device 0 of then.
+    if (std::exchange(m_listingAsked, true))
+        return;
+    m_lister.list([dialog = QPointer(this)](const std::vector<std::string>& names) {
+        if (!dialog)
+            return;
+        dialog->m_lister.show(names);
+        dialog->m_device->setText(names.empty() ? QString() : QString::fromStdString(names.front()).left(kLongestDeviceName));
+    });
 }
 
 void MidiPlayerDialog::enableButtons(bool play, bool stop)

@@ -17,9 +17,10 @@ class QToolButton;
 namespace pomelux {
 
 class Dialogs;
+class PortLister;
 
 /// `TAboutBox2`, "MIDI再生": plays a Standard MIDI File to output device 0 with play, stop and
-/// "リピート". A report of the player counts only for the playback it is about. A file loads on a
+/// "リピート". Device 0's name is listed through `ports` once, when the dialog is first shown. A report of the player counts only for the playback it is about. A file loads on a
 /// thread of its own, its progress shown in a bar, while the file open before plays on; opening
 /// another file or closing the dialog abandons the load.
 class MidiPlayerDialog : public QDialog {
@@ -29,7 +30,7 @@ public:
     using FileChooser = std::function<QString(QWidget* parent)>;
     static constexpr int kLongestDeviceName = 31;
 
-    MidiPlayerDialog(MidiOut& out, PlayerClock& clock, Dialogs& dialogs, QWidget* parent);
+    MidiPlayerDialog(MidiOut& out, PortLister& ports, PlayerClock& clock, Dialogs& dialogs, QWidget* parent);
     ~MidiPlayerDialog() override;
 
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
@@ -40,6 +41,9 @@ public:
     void openFile(const QString& path);
     bool loading() const { return m_load != nullptr; }
     void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void chooseAndOpen();
@@ -55,6 +59,8 @@ private:
     void dropLoad();
 
     Dialogs& m_dialogs;
+    PortLister& m_lister;
+    bool m_listingAsked = false;
     MidiFilePlayer m_player;
     FileChooser m_chooseFile;
     QLineEdit* m_device = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/sys_ex_tool_dialog.h"
 
+#include "session/port_lister.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/widgets.h"
@@ -8,7 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+
+#include <utility>
 
 namespace pomelux {
 
@@ -108,8 +112,8 @@ private:
     const std::array<QLineEdit*, kFieldCount>& m_edits;
 };
 
-SysExToolDialog::SysExToolDialog(MidiOut& out, Pacer& pacer, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_dialogs(dialogs)
+SysExToolDialog::SysExToolDialog(MidiOut& out, PortLister& ports, Pacer& pacer, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_dialogs(dialogs), m_lister(ports)
 {
     setObjectName(QStringLiteral("TAboutBox1"));
     setWindowTitle(QStringLiteral("SysEx送信"));
@@ -138,9 +142,6 @@ void SysExToolDialog::buildPortRow()
     m_ports = makeChild<QComboBox>(this, "ComboBox1", {10, 12, 250, 26});
     m_ports->setEditable(true);
     m_ports->setInsertPolicy(QComboBox::NoInsert);
-    // Listed once, as the tool was made; the list is not refreshed afterwards.
-    for (const std::string& name : m_tool->portNames())
-        m_ports->addItem(QString::fromStdString(name).left(kLongestPortName));
     m_ports->setCurrentIndex(-1);
     m_ports->setEditText(QStringLiteral("NSX-39に再接続して下さい"));
     m_ports->setAccessibleName(QStringLiteral("MIDIポート一覧"));
@@ -149,6 +150,29 @@ void SysExToolDialog::buildPortRow()
 
     auto* connectButton = makeChild<QPushButton>(this, "Button2", {266, 12, 64, 26}, QStringLiteral("接続"));
     connect(connectButton, &QPushButton::clicked, this, [this] { run(&SysExTool::connectPort); });
+}
+
+void SysExToolDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Listed once, when first needed; the list is not refreshed afterwards.
+    if (std::exchange(m_listingAsked, true))
+        return;
+    m_lister.list([dialog = QPointer(this)](const std::vector<std::string>& names) {
+        if (dialog)
+            dialog->fillPortList(names);
+    });
+}
+
+void SysExToolDialog::fillPortList(const std::vector<std::string>& names)
+{
+    m_lister.show(names);
+    // The first item would become the selection: the text stays the prompt, or what the user typed.
+    const QString text = m_ports->currentText();
+    for (const std::string& name : names)
+        m_ports->addItem(QString::fromStdString(name).left(kLongestPortName));
+    m_ports->setCurrentIndex(-1);
+    m_ports->setEditText(text);
 }
 
 void SysExToolDialog::buildFields()

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -13,9 +15,11 @@ class QLineEdit;
 namespace pomelux {
 
 class Dialogs;
+class PortLister;
 
-/// `TAboutBox1`, "SysEx送信": the SysEx tool on a MIDI port of its own. Every close, by
-/// "終了", Esc or the window's close button, resets and closes that port.
+/// `TAboutBox1`, "SysEx送信": the SysEx tool on a MIDI port of its own, whose ports `ports`
+/// lists once, when the dialog is first shown; the list fills when the names come. Every close,
+/// by "終了", Esc or the window's close button, resets and closes that port.
 class SysExToolDialog : public QDialog {
     Q_OBJECT
 public:
@@ -23,11 +27,14 @@ public:
     /// Port names as long as the platform's device names.
     static constexpr int kLongestPortName = 31;
 
-    SysExToolDialog(MidiOut& out, Pacer& pacer, Dialogs& dialogs, QWidget* parent);
+    SysExToolDialog(MidiOut& out, PortLister& ports, Pacer& pacer, Dialogs& dialogs, QWidget* parent);
     ~SysExToolDialog() override;
 
     SysExTool& tool() { return *m_tool; }
     void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     class Fields;
@@ -35,9 +42,12 @@ private:
     void buildPortRow();
     void buildFields();
     void buildButtons();
+    void fillPortList(const std::vector<std::string>& names);
     void run(void (SysExTool::*command)());
 
     Dialogs& m_dialogs;
+    PortLister& m_lister;
+    bool m_listingAsked = false;
     QComboBox* m_ports = nullptr;
     std::array<QLineEdit*, kFieldCount> m_edits{};
     std::unique_ptr<Fields> m_fields;

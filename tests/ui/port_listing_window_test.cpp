@@ -1,17 +1,23 @@
-// The program's port lister on the real window: the list is there before the ports are.
+// The program's port lister on the real window and the tool dialogs: each is there before its
+// ports are.
 #include "devices/system_midi_out.h"
 #include "devices/system_port_lister.h"
 #include "support/fake_dialogs.h"
 #include "support/virtual_pacer.h"
+#include "support/virtual_player_clock.h"
 #include "ui/main_window.h"
+#include "ui/midi_player_dialog.h"
+#include "ui/sys_ex_tool_dialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -92,6 +98,75 @@ TEST(PortListingWindow, ShowsTheVirtualPortWhileTheDevicesAreListedThenFillsTheL
 
     window.findChild<QAbstractButton*>(QStringLiteral("Button48"))->click();
     EXPECT_EQ(slow.opened, std::vector<std::string>{"NSX-39 MIDI 1"}) << "the port the list showed";
+}
+
+TEST(PortListingWindow, EachToolDialogShowsWhileItsPortsAreListedThenFillsIn)
+{
+    VirtualPacer pacer;
+    VirtualPlayerClock clock;
+    FakeDialogs dialogs;
+    const struct {
+        const char* tool;
+        std::function<std::unique_ptr<QDialog>(SystemMidiOut&, PortLister&)> make;
+        std::function<QString(QDialog&)> listed;  // what the dialog shows of its ports
+        QString filled;
+    } tools[] = {
+        {"SysEx送信",
+         [&](SystemMidiOut& out, PortLister& lister) {
+             return std::make_unique<SysExToolDialog>(out, lister, pacer, dialogs, nullptr);
+         },
+         [](QDialog& dialog) {
+             auto* list = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+             QStringList items;
+             for (int k = 0; k < list->count(); ++k)
+                 items << list->itemText(k);
+             return items.join(QStringLiteral(", "));
+         },
+         QStringLiteral("Other, NSX-39 MIDI 1")},
+        {"MIDI再生",
+         [&](SystemMidiOut& out, PortLister& lister) {
+             return std::make_unique<MidiPlayerDialog>(out, lister, clock, dialogs, nullptr);
+         },
+         [](QDialog& dialog) { return dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(); },
+         QStringLiteral("Other")},
+    };
+    for (const auto& tool : tools) {
+        auto gate = std::make_shared<Gate>();
+        std::vector<std::unique_ptr<MidiBackend>> backends;
+        backends.push_back(std::make_unique<SlowBackend>(std::vector<std::string>{"Other", "NSX-39 MIDI 1"}, gate));
+        SystemMidiOut out(std::move(backends));
+        SystemPortLister lister(out);
+        const std::unique_ptr<QDialog> dialog = tool.make(out, lister);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << tool.tool;
+        EXPECT_EQ(tool.listed(*dialog), QString()) << tool.tool << ": up while the listing is held";
+
+        gate->release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tool.listed(*dialog) == tool.filled; }, 120'000))
+            << tool.tool << ": " << tool.listed(*dialog).toStdString();
+    }
+}
+
+// 接続 opens the item the dialog's list shows: the listing was made what the port numbers.
+TEST(PortListingWindow, TheSysExToolConnectsToTheItemItsListShows)
+{
+    auto gate = std::make_shared<Gate>();
+    gate->release();
+    auto backend = std::make_unique<SlowBackend>(std::vector<std::string>{"Other", "NSX-39 MIDI 1"}, gate);
+    SlowBackend& slow = *backend;
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(std::move(backend));
+    SystemMidiOut out(std::move(backends));
+    SystemPortLister lister(out);
+    VirtualPacer pacer;
+    FakeDialogs dialogs;
+    SysExToolDialog dialog(out, lister, pacer, dialogs, nullptr);
+    dialog.show();
+    auto* list = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 2; }, 120'000));
+    emit list->activated(1);
+    dialog.findChild<QAbstractButton*>(QStringLiteral("Button2"))->click();
+    EXPECT_EQ(slow.opened, std::vector<std::string>{"NSX-39 MIDI 1"});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "support/fake_dialogs.h"
+#include "support/fake_port_lister.h"
 #include "support/hang_guard.h"
 #include "support/recording_midi_out.h"
 #include "support/special_files.h"
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,15 +53,23 @@ protected:
     QString text(const char* name) { return findIn<QLineEdit>(dialog, name)->text(); }
     void type(const char* name, const char* text) { findIn<QLineEdit>(dialog, name)->setText(QString::fromUtf8(text)); }
     void click(const char* name) { findIn<QAbstractButton>(dialog, name)->click(); }
+    /// Shown, its listing answered with the device's ports.
+    void showListed()
+    {
+        dialog.show();
+        lister.answer(midi.ports);
+    }
 
     VirtualPacer pacer;
     RecordingMidiOut midi{[this] { return pacer.now(); }};
     FakeDialogs dialogs;
-    SysExToolDialog dialog{midi, pacer, dialogs, nullptr};
+    FakePortLister lister;
+    SysExToolDialog dialog{midi, lister, pacer, dialogs, nullptr};
 };
 
 TEST_F(SysExToolDialogTest, OpensWithItsDesignedFieldsAndInstructions)
 {
+    showListed();
     EXPECT_EQ(dialog.objectName(), "TAboutBox1");
     EXPECT_EQ(dialog.windowTitle(), "SysEx送信");
     auto* ports = findIn<QComboBox>(dialog, "ComboBox1");
@@ -78,6 +88,43 @@ TEST_F(SysExToolDialogTest, OpensWithItsDesignedFieldsAndInstructions)
     EXPECT_EQ(lines[23], "コマンドの詳細は、ポケットミクカスタマイズガイド参照");
     EXPECT_EQ(findIn<QAbstractButton>(dialog, "Button3")->accessibleDescription(), "プログラムチェンジを変換");
     EXPECT_TRUE(midi.portCalls.empty()) << "no port opens before 接続";
+}
+
+// The list fills under the prompt, or under the user's own text typed while it was listed, and
+// 接続 opens what the user then chose among the ports shown.
+TEST_F(SysExToolDialogTest, ListsItsPortsWhenFirstShownAndFillsTheListWhenTheyCome)
+{
+    const struct {
+        const char* typed;
+        const char* text;
+        int chosen;
+    } cases[] = {
+        {"", "NSX-39に再接続して下さい", 0},
+        {"hw", "NSX-39に再接続して下さいhw", -1},
+    };
+    for (const auto& c : cases) {
+        FakePortLister toolPorts;
+        SysExToolDialog tool(midi, toolPorts, pacer, dialogs, nullptr);
+        EXPECT_TRUE(toolPorts.asked.empty()) << "nothing is listed before the dialog is shown";
+        tool.show();
+        ASSERT_EQ(toolPorts.asked.size(), 1U);
+        auto* list = findIn<QComboBox>(tool, "ComboBox1");
+        EXPECT_TRUE(tool.isVisible());
+        EXPECT_EQ(list->count(), 0) << "shown while the ports are listed";
+        QTest::keyClicks(list->lineEdit(), QString::fromLatin1(c.typed));
+
+        toolPorts.answer({"NSX-39 MIDI 1", "A port named longer than the platform's device names"});
+        EXPECT_EQ(toolPorts.shown, (std::vector<std::string>{"NSX-39 MIDI 1", "A port named longer than the platform's device names"}));
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->itemText(1), QString("A port named longer than the platform's device names").left(31));
+        EXPECT_EQ(list->currentIndex(), -1) << c.typed;
+        EXPECT_EQ(list->currentText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(tool.tool().chosenPort(), c.chosen) << c.typed;
+
+        tool.hide();
+        tool.show();
+        EXPECT_TRUE(toolPorts.asked.empty()) << "listed once";
+    }
 }
 
 TEST_F(SysExToolDialogTest, ConnectOpensDeviceZeroUnlessAnotherIsChosen)
@@ -240,17 +287,56 @@ protected:
     RecordingMidiOut midi{[this] { return clock.ms(); }};
     FakeDialogs dialogs;
     HeldLoader held;  // outlives the dialog, whose load may still be using it
-    MidiPlayerDialog dialog{midi, clock, dialogs, nullptr};
+    FakePortLister lister;
+    MidiPlayerDialog dialog{midi, lister, clock, dialogs, nullptr};
 };
 
 TEST_F(MidiPlayerDialogTest, ShowsDeviceZeroAndOffersNoButtonBeforeAFileIsOpen)
 {
+    dialog.show();
+    lister.answer(midi.ports);
     EXPECT_EQ(dialog.windowTitle(), "MIDI再生");
     EXPECT_EQ(findIn<QLineEdit>(dialog, "Edit1")->text(), "NSX-39 MIDI 1");
     EXPECT_EQ(enabled(), std::make_pair(false, false));
     EXPECT_FALSE(repeat()->isChecked());
     EXPECT_EQ(play()->accessibleName(), "再生");
     EXPECT_EQ(stop()->accessibleName(), "停止");
+}
+
+TEST_F(MidiPlayerDialogTest, NamesDeviceZeroOnceListedAfterItIsFirstShown)
+{
+    auto* device = findIn<QLineEdit>(dialog, "Edit1");
+    EXPECT_TRUE(lister.asked.empty()) << "nothing is listed before the dialog is shown";
+    dialog.show();
+    ASSERT_EQ(lister.asked.size(), 1U);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(device->text(), "") << "shown while the ports are listed";
+    lister.answer({"A port named longer than the platform's device names", "NSX-39 MIDI 1"});
+    EXPECT_EQ(device->text(), QString("A port named longer than the platform's device names").left(31));
+    EXPECT_EQ(lister.shown.size(), 2U);
+    dialog.hide();
+    dialog.show();
+    EXPECT_TRUE(lister.asked.empty()) << "listed once";
+}
+
+// A listing that comes after its dialog has gone reaches nothing.
+TEST(ToolDialogs, AListingThatComesAfterItsDialogHasGoneIsDropped)
+{
+    VirtualPacer pacer;
+    VirtualPlayerClock clock;
+    RecordingMidiOut midi{[&] { return pacer.now(); }};
+    FakeDialogs dialogs;
+    FakePortLister ports;
+    const std::function<std::unique_ptr<QDialog>()> makes[] = {
+        [&] { return std::make_unique<SysExToolDialog>(midi, ports, pacer, dialogs, nullptr); },
+        [&] { return std::make_unique<MidiPlayerDialog>(midi, ports, clock, dialogs, nullptr); },
+    };
+    for (const auto& make : makes) {
+        make()->show();
+        ASSERT_EQ(ports.asked.size(), 1U);
+        ports.answer(midi.ports);
+        EXPECT_TRUE(ports.shown.empty()) << "nothing is shown for a dialog gone";
+    }
 }
 
 TEST_F(MidiPlayerDialogTest, AFileThatCannotBeReadNamesItAndWhyAndEnablesNothing)
