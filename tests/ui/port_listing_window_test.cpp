@@ -71,18 +71,26 @@ private:
     std::shared_ptr<Gate> m_gate;
 };
 
+// A system output of one slow backend listing "Other" and a plugged NSX-39, held by `gate`.
+std::unique_ptr<SystemMidiOut> slowSystem(const std::shared_ptr<Gate>& gate, SlowBackend** slow = nullptr)
+{
+    auto backend = std::make_unique<SlowBackend>(std::vector<std::string>{"Other", "NSX-39 MIDI 1"}, gate);
+    if (slow)
+        *slow = backend.get();
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(std::move(backend));
+    return std::make_unique<SystemMidiOut>(std::move(backends));
+}
+
 TEST(PortListingWindow, ShowsTheVirtualPortWhileTheDevicesAreListedThenFillsTheListAndChoosesTheNsx39)
 {
     auto gate = std::make_shared<Gate>();
-    auto backend = std::make_unique<SlowBackend>(std::vector<std::string>{"Other", "NSX-39 MIDI 1"}, gate);
-    SlowBackend& slow = *backend;
-    std::vector<std::unique_ptr<MidiBackend>> backends;
-    backends.push_back(std::move(backend));
-    SystemMidiOut out(std::move(backends));
-    SystemPortLister lister(out);
+    SlowBackend* slow = nullptr;
+    const auto out = slowSystem(gate, &slow);
+    SystemPortLister lister(*out);
     VirtualPacer pacer;
     FakeDialogs dialogs;
-    MainWindow window(out, lister, pacer, dialogs);
+    MainWindow window(*out, lister, pacer, dialogs);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -97,7 +105,7 @@ TEST(PortListingWindow, ShowsTheVirtualPortWhileTheDevicesAreListedThenFillsTheL
     EXPECT_EQ(ports->currentIndex(), 1) << "a plugged NSX-39 is chosen once listed";
 
     window.findChild<QAbstractButton*>(QStringLiteral("Button48"))->click();
-    EXPECT_EQ(slow.opened, std::vector<std::string>{"NSX-39 MIDI 1"}) << "the port the list showed";
+    EXPECT_EQ(slow->opened, std::vector<std::string>{"NSX-39 MIDI 1"}) << "the port the list showed";
 }
 
 TEST(PortListingWindow, EachToolDialogShowsWhileItsPortsAreListedThenFillsIn)
@@ -132,11 +140,9 @@ TEST(PortListingWindow, EachToolDialogShowsWhileItsPortsAreListedThenFillsIn)
     };
     for (const auto& tool : tools) {
         auto gate = std::make_shared<Gate>();
-        std::vector<std::unique_ptr<MidiBackend>> backends;
-        backends.push_back(std::make_unique<SlowBackend>(std::vector<std::string>{"Other", "NSX-39 MIDI 1"}, gate));
-        SystemMidiOut out(std::move(backends));
-        SystemPortLister lister(out);
-        const std::unique_ptr<QDialog> dialog = tool.make(out, lister);
+        const auto out = slowSystem(gate);
+        SystemPortLister lister(*out);
+        const std::unique_ptr<QDialog> dialog = tool.make(*out, lister);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << tool.tool;
         EXPECT_EQ(tool.listed(*dialog), QString()) << tool.tool << ": up while the listing is held";
@@ -152,21 +158,18 @@ TEST(PortListingWindow, TheSysExToolConnectsToTheItemItsListShows)
 {
     auto gate = std::make_shared<Gate>();
     gate->release();
-    auto backend = std::make_unique<SlowBackend>(std::vector<std::string>{"Other", "NSX-39 MIDI 1"}, gate);
-    SlowBackend& slow = *backend;
-    std::vector<std::unique_ptr<MidiBackend>> backends;
-    backends.push_back(std::move(backend));
-    SystemMidiOut out(std::move(backends));
-    SystemPortLister lister(out);
+    SlowBackend* slow = nullptr;
+    const auto out = slowSystem(gate, &slow);
+    SystemPortLister lister(*out);
     VirtualPacer pacer;
     FakeDialogs dialogs;
-    SysExToolDialog dialog(out, lister, pacer, dialogs, nullptr);
+    SysExToolDialog dialog(*out, lister, pacer, dialogs, nullptr);
     dialog.show();
     auto* list = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 2; }, 120'000));
     emit list->activated(1);
     dialog.findChild<QAbstractButton*>(QStringLiteral("Button2"))->click();
-    EXPECT_EQ(slow.opened, std::vector<std::string>{"NSX-39 MIDI 1"});
+    EXPECT_EQ(slow->opened, std::vector<std::string>{"NSX-39 MIDI 1"});
 }
 
 }  // namespace
