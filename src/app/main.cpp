@@ -49,7 +49,6 @@ int main(int argc, char** argv)
     std::optional<pomelux::MidiPlayerDialog> player;
 
     pomelux::showWindow(window, request);
-    // The first listing also begins the built-in module's voice (its bank read or rendered).
     pomelux::afterFirstPaint(window, [&] {
         ports.begin();
         about.emplace(&window);

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include <cstdio>
@@ -45,6 +46,10 @@ bool loadQtTranslations(QCoreApplication& app, const QLocale& locale)
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     nameApplication();
+    // Qt paints the group boxes' frames with scaled pixmaps split across its global thread pool,
+    // which would start a thread, and a malloc arena, per core at the first paint: megabytes
+    // resident for work that takes a fraction of a millisecond on one thread.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // The program's own texts are Japanese; Qt's follow the user's language.
     loadQtTranslations(*this, QLocale());
     // The installed icon, for an X11 task bar that shows the window's own; none from a build folder.
