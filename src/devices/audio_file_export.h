@@ -2,9 +2,9 @@
 
 #include "audio_export/audio_exporter.h"
 #include "devices/builtin_module.h"
+#include "devices/module_library.h"
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 
 namespace pomelux {
@@ -18,9 +18,6 @@ struct ExportModule {
     std::shared_ptr<VoiceBankLoader> voice;
     std::filesystem::path soundFont = BuiltinModule::kSoundFont;
 };
-
-/// Told of the share done (0..1) now and then; false asks the export to stop.
-using ExportProgress = std::function<bool(double done)>;
 
 /// The sample rate and channels of every exported file.
 inline constexpr double kExportRate = 48000;

@@ -1,8 +1,8 @@
 #include "devices/system_midi_out.h"
 
 #include "devices/alsa_midi_out.h"
-#include "devices/builtin_module.h"
 #include "devices/jack_midi_out.h"
+#include "devices/module_on_demand.h"
 #include "midi/short_message.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@ std::vector<std::unique_ptr<MidiBackend>> systemBackends()
     std::vector<std::unique_ptr<MidiBackend>> backends;
     backends.push_back(std::make_unique<AlsaMidiOut>());
     backends.push_back(std::make_unique<JackMidiOut>());
-    backends.push_back(std::make_unique<BuiltinModule>());
+    backends.push_back(std::make_unique<ModuleOnDemand>());
     return backends;
 }
 

@@ -1,5 +1,6 @@
 #include "devices/voice_send.h"
 
+#include "devices/private_library.h"
 #include "devices/voice_send_ring.h"
 
 #include <dlfcn.h>
@@ -10,7 +11,6 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
-#include <system_error>
 
 namespace pomelux {
 
@@ -29,27 +29,9 @@ void sayDry(std::string why)
                      why.c_str());
 }
 
-std::optional<std::filesystem::path> existing(const std::filesystem::path& path)
-{
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error))
-        return path;
-    return std::nullopt;
-}
-
 }  // namespace
 
-std::optional<std::filesystem::path> findVoiceSendPlugin()
-{
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
-    const std::filesystem::path folder = program.parent_path();
-    if (auto built = existing(folder / POMELUX_VOICE_SEND_FILE))
-        return built;
-    return existing((folder / POMELUX_PRIVATE_LIBRARIES_FROM_PROGRAM / POMELUX_VOICE_SEND_FILE).lexically_normal());
-}
+std::optional<std::filesystem::path> findVoiceSendPlugin() { return findPrivateLibrary(POMELUX_VOICE_SEND_FILE); }
 
 std::unique_ptr<VoiceSend> VoiceSend::open(const std::optional<std::filesystem::path>& plugin)
 {

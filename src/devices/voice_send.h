@@ -11,8 +11,7 @@ namespace pomelux {
 
 struct VoiceSendRing;
 
-/// The program's own plugin: in the build folder beside the program, installed in the program's
-/// private library folder; nullopt when it is in neither.
+/// The program's own plugin, where findPrivateLibrary() finds it.
 std::optional<std::filesystem::path> findVoiceSendPlugin();
 
 /// The singing voice's way into FluidSynth's own reverb and chorus: the program's LADSPA plugin

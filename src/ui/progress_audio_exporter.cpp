@@ -1,7 +1,7 @@
 #include "ui/progress_audio_exporter.h"
 
-#include "devices/audio_file_export.h"
-#include "devices/voice_bank_loader.h"
+#include "devices/module_library.h"
+#include "files/file_store.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -43,10 +43,13 @@ ExportOutcome ProgressAudioExporter::exportAudio(const AudioExportJob& job)
     QEventLoop loop;
     ExportOutcome outcome = ExportOutcome::Cancelled;
     std::exception_ptr failure;
-    const ExportModule module{VoiceBankLoader::shared()};
     std::thread worker([&] {
         try {
-            outcome = writeAudioFile(job, module, m_store, [&](double share) {
+            // The module's library is loaded here, off the UI thread, when no port listing has yet.
+            ModuleFactory* module = moduleLibrary();
+            if (!module)
+                throw FileError(job.path, moduleLibraryFailure());
+            outcome = module->exportAudio(job, m_store, [&](double share) {
                 done = static_cast<int>(share * kSteps);
                 return !cancelled;
             });

@@ -34,6 +34,8 @@ done
 
 grep -qE " \./usr/lib/([^/]+/)?pomelux/pomelux-voice-send\.so\$" <<<"$contents" \
   || fail "the package holds no voice plugin in a private library folder"
+grep -qE " \./usr/lib/([^/]+/)?pomelux/pomelux-module\.so\$" <<<"$contents" \
+  || fail "the package holds no module library in a private library folder"
 
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
@@ -48,8 +50,10 @@ recommends=$(dpkg-deb --field "$deb" Recommends)
 
 dpkg-deb -x "$deb" "$out/tree"
 fetched_path=build/voice/usr/share/hts-voice
+# The voice is looked for by the module's library.
+module=$(find "$out/tree/usr/lib" -name pomelux-module.so)
 if [[ ${fetched^^} == OFF ]]; then
-  ! grep -q "$fetched_path" "$out/tree/usr/bin/pomelux" || fail "the packaged program looks for the fetched voice model"
+  ! grep -q "$fetched_path" "$module" || fail "the packaged program looks for the fetched voice model"
 else
-  grep -q "$fetched_path" "$out/tree/usr/bin/pomelux" || fail "a build with the fetched voice does not name it"
+  grep -q "$fetched_path" "$module" || fail "a build with the fetched voice does not name it"
 fi

@@ -27,6 +27,21 @@ done
 # The voice's plugin in the program's private library folder, where the program looks beside bin/.
 [[ $(find "$prefix/lib" -path '*/pomelux/pomelux-voice-send.so' | wc -l) -eq 1 ]] \
   || fail "pomelux-voice-send.so is not installed once in a private library folder"
+# The built-in module's library beside it, loaded when first needed: the program itself needs
+# none of the module's libraries, and exports every symbol of its own that the library takes.
+module=$(find "$prefix/lib" -path '*/pomelux/pomelux-module.so')
+[[ -n $module && $(wc -l <<<"$module") -eq 1 ]] || fail "pomelux-module.so is not installed once in a private library folder"
+needed=$(readelf -d "$prefix/bin/pomelux" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+for library in libfluidsynth libsndfile libHTSEngine libsoxr; do
+  ! grep -q "^$library\." <<<"$needed" || fail "bin/pomelux needs $library, which only the module's library should"
+done
+for library in libfluidsynth libsndfile libHTSEngine libsoxr; do
+  readelf -d "$module" | grep -q "NEEDED.*\[$library\." || fail "pomelux-module.so does not need $library"
+done
+exported=$(nm -D --defined-only "$prefix/bin/pomelux" | awk '{ print $3 }' | sort -u)
+taken=$(nm -D --undefined-only "$module" | awk '{ print $2 }' | grep 'pomelux' | sort -u)
+unresolved=$(comm -23 <(echo "$taken") <(echo "$exported"))
+[[ -z $unresolved ]] || fail "the program does not export what its module library takes: $(c++filt <<<"$unresolved")"
 
 desktop-file-validate "$prefix/$desktop" || fail "desktop-file-validate $desktop"
 for line in "Name=Pomelux" "Exec=pomelux %f" "Icon=$id" "Categories=AudioVideo;Audio;Midi;" \
