@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     pomelux::showWindow(window, request);
     pomelux::afterFirstPaint(window, [&] {
         ports.begin();
+        app.takeInstalledIcon();
         about.emplace(&window);
         sysExTool.emplace(sysExOut, sysExPorts, sysExPacer, dialogs, &window);
         player.emplace(playerOut, playerPorts, playerClock, dialogs, &window);

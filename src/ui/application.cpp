@@ -52,7 +52,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     // The program's own texts are Japanese; Qt's follow the user's language.
     loadQtTranslations(*this, QLocale());
-    // The installed icon, for an X11 task bar that shows the window's own; none from a build folder.
+}
+
+void Application::takeInstalledIcon()
+{
     setWindowIcon(QIcon::fromTheme(QStringLiteral(POMELUX_APP_ID)));
 }
 

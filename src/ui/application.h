@@ -22,6 +22,10 @@ bool loadQtTranslations(QCoreApplication& app, const QLocale& locale);
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
+    /// The installed icon, for an X11 task bar that shows the window's own (none from a build
+    /// folder). The theme's lookup loads an icon engine and searches the icon folders, some 5 ms:
+    /// called once the window has painted, every window takes it then.
+    void takeInstalledIcon();
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
