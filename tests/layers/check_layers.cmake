@@ -4,7 +4,7 @@
 #
 # Lowest first: a folder may include only itself and the folders before it.
 set(layers
-  util settings timing midi score lyrics state bank history perform piano melody files sound serial tools monitor
+  util settings timing midi score lyrics state bank history perform piano keys melody files sound serial tools monitor
   audio_export voice session devices ui app)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)

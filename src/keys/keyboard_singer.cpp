@@ -1,0 +1,123 @@
+#include "keys/keyboard_singer.h"
+
+#include "keys/input_clock.h"
+#include "keys/score_recorder.h"
+#include "midi/lyric_message.h"
+#include "midi/short_message.h"
+#include "perform/performance_observer.h"
+#include "score/score.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace pomelux {
+
+namespace {
+
+constexpr int kSingingChannel = 1;
+constexpr std::uint8_t kSustainPedal = 64;
+constexpr std::uint8_t kPedalDownFrom = 64;
+
+std::uint8_t data1(std::uint32_t packed) { return (packed >> 8) & 0x7F; }
+std::uint8_t data2(std::uint32_t packed) { return (packed >> 16) & 0x7F; }
+
+}  // namespace
+
+void KeyboardSinger::receive(std::uint32_t packed)
+{
+    const DueTime arrived = m_clock.now();
+    if (m_held)
+        m_queue.push_back({packed, arrived});
+    else
+        play(packed, arrived);
+}
+
+void KeyboardSinger::hold(bool held)
+{
+    m_held = held;
+    while (!m_held && !m_queue.empty()) {
+        const QueuedMessage message = m_queue.front();
+        m_queue.pop_front();
+        play(message.packed, message.arrived);
+    }
+}
+
+void KeyboardSinger::play(std::uint32_t packed, DueTime arrived)
+{
+    const std::uint8_t status = statusOf(packed);
+    if (!isChannelStatus(status) || channelOf(status) != kSingingChannel) {
+        send(packed);
+        return;
+    }
+    const std::uint8_t kind = statusKind(status);
+    if (kind == kNoteOn && data2(packed) > 0)
+        keyDown(data1(packed), data2(packed), arrived);
+    else if (kind == kNoteOn || kind == kNoteOff)
+        keyUp(data1(packed), arrived);
+    else if (kind == kControlChange && data1(packed) == kSustainPedal)
+        pedal(data2(packed) >= kPedalDownFrom);
+    else
+        send(packed);
+}
+
+void KeyboardSinger::keyDown(std::uint8_t key, std::uint8_t velocity, DueTime arrived)
+{
+    const int slot = takeTurn();
+    if (inTurn && slot > 0) {
+        const auto lyric = LyricMessage(m_score.slot(slot).PhonemeCode);
+        m_out.sendSysEx(lyric, m_clock.now());
+        m_observer.syllableSung(slot);
+    }
+    // A key struck again under the pedal sounds anew: its old note-off must not end the new note.
+    const std::uint32_t noteOff = packShort(channelStatus(kNoteOff, kSingingChannel), key, 0);
+    std::erase(m_pedalHeld, noteOff);
+    send(packShort(channelStatus(kNoteOn, kSingingChannel), key, velocity));
+    const std::vector<SoundingKey> overtaken = std::exchange(m_sounding, {});
+    for (const SoundingKey& held : overtaken)
+        endNote(held.noteOff);
+    m_sounding.push_back({key, noteOff});
+    if (m_recorder)
+        m_recorder->keyDown(slot, key, arrived);
+}
+
+void KeyboardSinger::keyUp(std::uint8_t key, DueTime arrived)
+{
+    const auto sounding = std::find_if(m_sounding.begin(), m_sounding.end(), [&](const SoundingKey& k) { return k.key == key; });
+    if (sounding != m_sounding.end()) {
+        const std::uint32_t noteOff = sounding->noteOff;
+        m_sounding.erase(sounding);
+        endNote(noteOff);
+    }
+    if (m_recorder)
+        m_recorder->keyUp(key, arrived);
+}
+
+void KeyboardSinger::pedal(bool down)
+{
+    m_pedalDown = down;
+    if (down)
+        return;
+    for (const std::uint32_t noteOff : std::exchange(m_pedalHeld, {}))
+        send(noteOff);
+}
+
+void KeyboardSinger::endNote(std::uint32_t noteOff)
+{
+    if (m_pedalDown)
+        m_pedalHeld.push_back(noteOff);
+    else
+        send(noteOff);
+}
+
+int KeyboardSinger::takeTurn()
+{
+    const int count = m_score.count();
+    if (count == 0)
+        return 0;
+    m_turn = m_turn % count + 1;
+    return m_turn;
+}
+
+void KeyboardSinger::send(std::uint32_t packed) { m_out.sendShort(packed, m_clock.now()); }
+
+}  // namespace pomelux

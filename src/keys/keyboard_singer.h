@@ -1,0 +1,78 @@
+#pragma once
+
+#include "midi/midi_out.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace pomelux {
+
+class InputClock;
+class PerformanceObserver;
+class Score;
+class ScoreRecorder;
+
+/// A MIDI keyboard sings the Score. With "歌詞を順に歌う" (`inTurn`) each key on channel 1 sings
+/// the Score's next syllable, from the first again after the last: its LyricMessage, then the
+/// key's note-on on channel 1. Unticked, the notes go out as played, in the module's current
+/// lyric. Each key remembers the note-off its note needs and its release sends exactly that.
+/// A key pressed while another is held moves on legato: the new lyric and note-on go out before
+/// the held note's note-off, so that the module glides into the new syllable instead of
+/// breaking off and starting again. The sustain pedal (CC64 on channel 1) holds note-offs
+/// until it goes up; it is the singer's own, not the module's, so it is not passed on. Every
+/// other message, of channel 1 or another, goes out unchanged.
+class KeyboardSinger {
+public:
+    KeyboardSinger(MidiOut& out, const InputClock& clock, const Score& score, PerformanceObserver& observer)
+        : m_out(out), m_clock(clock), m_score(score), m_observer(observer)
+    {
+    }
+
+    bool inTurn = true;
+
+    /// Records the keys into the Score as they are sung; none when null.
+    void setRecorder(ScoreRecorder* recorder) { m_recorder = recorder; }
+
+    /// One whole message from the keyboard, arrived now.
+    void receive(std::uint32_t packed);
+
+    /// While a performance or the serial receive loop runs, input waits in a queue; releasing
+    /// the hold plays the queue in the order it came, then input goes straight through again.
+    void hold(bool held);
+    bool held() const { return m_held; }
+
+private:
+    struct QueuedMessage {
+        std::uint32_t packed;
+        DueTime arrived;
+    };
+    struct SoundingKey {
+        std::uint8_t key;
+        std::uint32_t noteOff;
+    };
+
+    void play(std::uint32_t packed, DueTime arrived);
+    void keyDown(std::uint8_t key, std::uint8_t velocity, DueTime arrived);
+    void keyUp(std::uint8_t key, DueTime arrived);
+    void pedal(bool down);
+    /// A note-off now, or when the pedal goes up.
+    void endNote(std::uint32_t noteOff);
+    /// The slot the next key sings (1..count), moving the turn on; 0 for an empty Score.
+    int takeTurn();
+    void send(std::uint32_t packed);
+
+    MidiOut& m_out;
+    const InputClock& m_clock;
+    const Score& m_score;
+    PerformanceObserver& m_observer;
+    ScoreRecorder* m_recorder = nullptr;
+    int m_turn = 0;  // the slot sung last
+    std::vector<SoundingKey> m_sounding;
+    bool m_pedalDown = false;
+    std::vector<std::uint32_t> m_pedalHeld;  // note-offs waiting for the pedal
+    bool m_held = false;
+    std::deque<QueuedMessage> m_queue;
+};
+
+}  // namespace pomelux
