@@ -21,6 +21,9 @@ constexpr std::uint8_t kPedalDownFrom = 64;
 std::uint8_t data1(std::uint32_t packed) { return (packed >> 8) & 0x7F; }
 std::uint8_t data2(std::uint32_t packed) { return (packed >> 16) & 0x7F; }
 
+// What ends a key's note, whatever the Score or the controls say by then.
+std::uint32_t noteOffOf(std::uint8_t key) { return packShort(channelStatus(kNoteOff, kSingingChannel), key, 0); }
+
 }  // namespace
 
 void KeyboardSinger::receive(std::uint32_t packed)
@@ -69,25 +72,18 @@ void KeyboardSinger::keyDown(std::uint8_t key, std::uint8_t velocity, DueTime ar
         m_observer.syllableSung(slot);
     }
     // A key struck again under the pedal sounds anew: its old note-off must not end the new note.
-    const std::uint32_t noteOff = packShort(channelStatus(kNoteOff, kSingingChannel), key, 0);
-    std::erase(m_pedalHeld, noteOff);
+    std::erase(m_pedalHeld, noteOffOf(key));
     send(packShort(channelStatus(kNoteOn, kSingingChannel), key, velocity));
-    const std::vector<SoundingKey> overtaken = std::exchange(m_sounding, {});
-    for (const SoundingKey& held : overtaken)
-        endNote(held.noteOff);
-    m_sounding.push_back({key, noteOff});
+    for (const std::uint8_t overtaken : std::exchange(m_sounding, {key}))
+        endNote(noteOffOf(overtaken));
     if (m_recorder)
         m_recorder->keyDown(slot, key, arrived);
 }
 
 void KeyboardSinger::keyUp(std::uint8_t key, DueTime arrived)
 {
-    const auto sounding = std::find_if(m_sounding.begin(), m_sounding.end(), [&](const SoundingKey& k) { return k.key == key; });
-    if (sounding != m_sounding.end()) {
-        const std::uint32_t noteOff = sounding->noteOff;
-        m_sounding.erase(sounding);
-        endNote(noteOff);
-    }
+    if (std::erase(m_sounding, key) > 0)
+        endNote(noteOffOf(key));
     if (m_recorder)
         m_recorder->keyUp(key, arrived);
 }

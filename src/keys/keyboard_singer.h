@@ -47,10 +47,6 @@ private:
         std::uint32_t packed;
         DueTime arrived;
     };
-    struct SoundingKey {
-        std::uint8_t key;
-        std::uint32_t noteOff;
-    };
 
     void play(std::uint32_t packed, DueTime arrived);
     void keyDown(std::uint8_t key, std::uint8_t velocity, DueTime arrived);
@@ -68,7 +64,7 @@ private:
     PerformanceObserver& m_observer;
     ScoreRecorder* m_recorder = nullptr;
     int m_turn = 0;  // the slot sung last
-    std::vector<SoundingKey> m_sounding;
+    std::vector<std::uint8_t> m_sounding;  // keys down, each ended by its own note-off
     bool m_pedalDown = false;
     std::vector<std::uint32_t> m_pedalHeld;  // note-offs waiting for the pedal
     bool m_held = false;
