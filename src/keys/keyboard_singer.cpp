@@ -1,11 +1,11 @@
 #include "keys/keyboard_singer.h"
 
-#include "keys/input_clock.h"
 #include "keys/score_recorder.h"
 #include "midi/lyric_message.h"
 #include "midi/short_message.h"
 #include "perform/performance_observer.h"
 #include "score/score.h"
+#include "timing/pacer.h"
 
 #include <algorithm>
 #include <utility>
@@ -26,13 +26,12 @@ std::uint32_t noteOffOf(std::uint8_t key) { return packShort(channelStatus(kNote
 
 }  // namespace
 
-void KeyboardSinger::receive(std::uint32_t packed)
+void KeyboardSinger::receive(std::uint32_t packed, DueTime arrived)
 {
-    const DueTime arrived = m_clock.now();
     if (m_held)
         m_queue.push_back({packed, arrived});
     else
-        play(packed, arrived);
+        play(packed, arrived, arrived);
 }
 
 void KeyboardSinger::hold(bool held)
@@ -41,68 +40,68 @@ void KeyboardSinger::hold(bool held)
     while (!m_held && !m_queue.empty()) {
         const QueuedMessage message = m_queue.front();
         m_queue.pop_front();
-        play(message.packed, message.arrived);
+        play(message.packed, message.arrived, m_pacer.timelineNow());
     }
 }
 
-void KeyboardSinger::play(std::uint32_t packed, DueTime arrived)
+void KeyboardSinger::play(std::uint32_t packed, DueTime arrived, DueTime due)
 {
     const std::uint8_t status = statusOf(packed);
     if (!isChannelStatus(status) || channelOf(status) != kSingingChannel) {
-        send(packed);
+        send(packed, due);
         return;
     }
     const std::uint8_t kind = statusKind(status);
     if (kind == kNoteOn && data2(packed) > 0)
-        keyDown(data1(packed), data2(packed), arrived);
+        keyDown(data1(packed), data2(packed), arrived, due);
     else if (kind == kNoteOn || kind == kNoteOff)
-        keyUp(data1(packed), arrived);
+        keyUp(data1(packed), arrived, due);
     else if (kind == kControlChange && data1(packed) == kSustainPedal)
-        pedal(data2(packed) >= kPedalDownFrom);
+        pedal(data2(packed) >= kPedalDownFrom, due);
     else
-        send(packed);
+        send(packed, due);
 }
 
-void KeyboardSinger::keyDown(std::uint8_t key, std::uint8_t velocity, DueTime arrived)
+void KeyboardSinger::keyDown(std::uint8_t key, std::uint8_t velocity, DueTime arrived, DueTime due)
 {
     const int slot = takeTurn();
     if (inTurn && slot > 0) {
         const auto lyric = LyricMessage(m_score.slot(slot).PhonemeCode);
-        m_out.sendSysEx(lyric, m_clock.now());
+        m_out.sendSysEx(lyric, due);
         m_observer.syllableSung(slot);
     }
     // A key struck again under the pedal sounds anew: its old note-off must not end the new note.
     std::erase(m_pedalHeld, noteOffOf(key));
-    send(packShort(channelStatus(kNoteOn, kSingingChannel), key, velocity));
+    send(packShort(channelStatus(kNoteOn, kSingingChannel), key, velocity), due);
     for (const std::uint8_t overtaken : std::exchange(m_sounding, {key}))
-        endNote(noteOffOf(overtaken));
+        endNote(noteOffOf(overtaken), due);
     if (m_recorder)
         m_recorder->keyDown(slot, key, arrived);
 }
 
-void KeyboardSinger::keyUp(std::uint8_t key, DueTime arrived)
+void KeyboardSinger::keyUp(std::uint8_t key, DueTime arrived, DueTime due)
 {
     if (std::erase(m_sounding, key) > 0)
-        endNote(noteOffOf(key));
+        endNote(noteOffOf(key), due);
     if (m_recorder)
         m_recorder->keyUp(key, arrived);
 }
 
-void KeyboardSinger::pedal(bool down)
+void KeyboardSinger::pedal(bool down, DueTime due)
 {
     m_pedalDown = down;
     if (down)
         return;
     for (const std::uint32_t noteOff : std::exchange(m_pedalHeld, {}))
-        send(noteOff);
+        send(noteOff, due);
 }
 
-void KeyboardSinger::endNote(std::uint32_t noteOff)
+void KeyboardSinger::endNote(std::uint32_t noteOff, DueTime due)
 {
     if (m_pedalDown)
         m_pedalHeld.push_back(noteOff);
     else
-        send(noteOff);
+        send(noteOff, due);
 }
 
 int KeyboardSinger::takeTurn()
@@ -114,6 +113,6 @@ int KeyboardSinger::takeTurn()
     return m_turn;
 }
 
-void KeyboardSinger::send(std::uint32_t packed) { m_out.sendShort(packed, m_clock.now()); }
+void KeyboardSinger::send(std::uint32_t packed, DueTime due) { m_out.sendShort(packed, due); }
 
 }  // namespace pomelux

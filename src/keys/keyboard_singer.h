@@ -8,7 +8,7 @@
 
 namespace pomelux {
 
-class InputClock;
+class Pacer;
 class PerformanceObserver;
 class Score;
 class ScoreRecorder;
@@ -24,8 +24,8 @@ class ScoreRecorder;
 /// other message, of channel 1 or another, goes out unchanged.
 class KeyboardSinger {
 public:
-    KeyboardSinger(MidiOut& out, const InputClock& clock, const Score& score, PerformanceObserver& observer)
-        : m_out(out), m_clock(clock), m_score(score), m_observer(observer)
+    KeyboardSinger(MidiOut& out, const Pacer& pacer, const Score& score, PerformanceObserver& observer)
+        : m_out(out), m_pacer(pacer), m_score(score), m_observer(observer)
     {
     }
 
@@ -34,11 +34,13 @@ public:
     /// Records the keys into the Score as they are sung; none when null.
     void setRecorder(ScoreRecorder* recorder) { m_recorder = recorder; }
 
-    /// One whole message from the keyboard, arrived now.
-    void receive(std::uint32_t packed);
+    /// One whole message from the keyboard, which arrived at `arrived`: what it sends is due
+    /// then, so that the output keeps the spacing of the keys however late this thread is.
+    void receive(std::uint32_t packed, DueTime arrived);
 
     /// While a performance or the serial receive loop runs, input waits in a queue; releasing
-    /// the hold plays the queue in the order it came, then input goes straight through again.
+    /// the hold plays the queue in the order it came, due now, then input goes straight through
+    /// again. The recorder still hears each key at the time it was played.
     void hold(bool held);
     bool held() const { return m_held; }
 
@@ -48,18 +50,19 @@ private:
         DueTime arrived;
     };
 
-    void play(std::uint32_t packed, DueTime arrived);
-    void keyDown(std::uint8_t key, std::uint8_t velocity, DueTime arrived);
-    void keyUp(std::uint8_t key, DueTime arrived);
-    void pedal(bool down);
+    /// `arrived` is when the key was played, `due` when what it sends is due.
+    void play(std::uint32_t packed, DueTime arrived, DueTime due);
+    void keyDown(std::uint8_t key, std::uint8_t velocity, DueTime arrived, DueTime due);
+    void keyUp(std::uint8_t key, DueTime arrived, DueTime due);
+    void pedal(bool down, DueTime due);
     /// A note-off now, or when the pedal goes up.
-    void endNote(std::uint32_t noteOff);
+    void endNote(std::uint32_t noteOff, DueTime due);
     /// The slot the next key sings (1..count), moving the turn on; 0 for an empty Score.
     int takeTurn();
-    void send(std::uint32_t packed);
+    void send(std::uint32_t packed, DueTime due);
 
     MidiOut& m_out;
-    const InputClock& m_clock;
+    const Pacer& m_pacer;
     const Score& m_score;
     PerformanceObserver& m_observer;
     ScoreRecorder* m_recorder = nullptr;

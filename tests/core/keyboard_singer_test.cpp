@@ -1,7 +1,7 @@
-#include "keys/input_clock.h"
 #include "keys/keyboard_singer.h"
 #include "keys/midi_input_parser.h"
 #include "keys/score_recorder.h"
+#include "midi/short_message.h"
 #include "score/score.h"
 #include "support/fake_slot_controls.h"
 #include "support/recording_midi_out.h"
@@ -21,15 +21,6 @@ using Lines = std::vector<std::string>;
 
 /// The lyric of slot k of the test's Score, whose syllables have the codes 10, 11, 12, …
 std::string lyric(int k) { return "F0 43 79 09 11 0A 00 " + std::to_string(9 + k) + " F7"; }
-
-class PacerClock : public InputClock {
-public:
-    explicit PacerClock(const VirtualPacer& pacer) : m_pacer(pacer) {}
-    DueTime now() const override { return m_pacer.timelineNow(); }
-
-private:
-    const VirtualPacer& m_pacer;
-};
 
 /// A keyboard played into the singer through the parser, on the virtual clock.
 class KeyboardRig {
@@ -59,7 +50,6 @@ public:
     }
 
     VirtualPacer pacer;
-    PacerClock clock{pacer};
     RecordingMidiOut midi{[this] { return pacer.now(); }};
     RecordingPerformanceObserver observer;
     Score score;
@@ -69,7 +59,7 @@ public:
                                edit();
                                ++steps;
                            }};
-    KeyboardSinger singer{midi, clock, score, observer};
+    KeyboardSinger singer{midi, pacer, score, observer};
 
 private:
     void feed(const std::string& hex)
@@ -79,7 +69,7 @@ private:
         std::string word;
         while (in >> word)
             bytes.push_back(static_cast<std::uint8_t>(std::stoi(word, nullptr, 16)));
-        parser.feed(bytes, [this](std::uint32_t packed) { singer.receive(packed); });
+        parser.feed(bytes, [this](std::uint32_t packed) { singer.receive(packed, pacer.timelineNow()); });
     }
 
     MidiInputParser parser;
@@ -155,6 +145,24 @@ TEST(KeyboardSingerHold, SingsNothingWhileHeldAndAllWhenHandedOn)
     ASSERT_EQ(rig.midi.messages.size(), 3u);
     for (const RecordingMidiOut::Message& message : rig.midi.messages)
         EXPECT_EQ(message.ms, 150);
+}
+
+// A key's messages are due when it arrived, not when the thread got to it; what waited in the
+// hold is due when the hold ends.
+TEST(KeyboardSingerDues, AreTheKeysArrivalsOrTheHoldsEnd)
+{
+    KeyboardRig rig(2);
+    const DueTime start = rig.pacer.timelineNow();
+    rig.pacer.spend(7);  // the thread comes to the key late
+    rig.singer.receive(packShort(0x90, 0x3C, 0x64), start);
+    rig.singer.hold(true);
+    rig.singer.receive(packShort(0x80, 0x3C, 0x40), start + std::chrono::milliseconds(3));
+    rig.pacer.spend(20);
+    rig.singer.hold(false);
+
+    const double startMs = std::chrono::duration<double, std::milli>(start.time_since_epoch()).count();
+    const std::vector<double> expected{startMs, startMs, startMs + 27};
+    EXPECT_EQ(rig.midi.dues, expected);
 }
 
 struct RecordingCase {
