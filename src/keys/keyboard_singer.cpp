@@ -44,6 +44,15 @@ void KeyboardSinger::hold(bool held)
     }
 }
 
+void KeyboardSinger::letGo()
+{
+    const DueTime now = m_pacer.timelineNow();
+    m_queue.clear();
+    for (const std::uint8_t key : std::exchange(m_sounding, {}))
+        send(noteOffOf(key), now);
+    pedal(false, now);
+}
+
 void KeyboardSinger::play(std::uint32_t packed, DueTime arrived, DueTime due)
 {
     const std::uint8_t status = statusOf(packed);

@@ -44,6 +44,10 @@ public:
     void hold(bool held);
     bool held() const { return m_held; }
 
+    /// The keyboard has gone (disconnected, lost): the notes it left sounding end now, the pedal
+    /// comes up and what the hold kept is forgotten.
+    void letGo();
+
 private:
     struct QueuedMessage {
         std::uint32_t packed;

@@ -38,6 +38,9 @@ public:
     virtual bool connectionLost() const { return false; }
     /// Hands over, in the order it arrived, what came in since the last call, on the calling thread.
     virtual void drain(const Receive& receive) = 0;
+    /// `arrived` runs on the commands' thread, from its event loop, when something has come in
+    /// since the last drain (also inside a command's wait, so it must not wait itself).
+    virtual void onArrival(std::function<void()> arrived) = 0;
 };
 
 }  // namespace pomelux

@@ -21,15 +21,20 @@ Session::Session(MidiOut& midiOut, Pacer& pacer, const SessionViews& views)
       m_sound(m_context, views.sound),
       m_melody(m_context, views.melody),
       m_piano(m_context, views.piano),
+      m_midiInput(m_context, views.midiInput),
       m_serial(m_context, views.serial, *this),
       m_files(m_context, views.files),
       m_audioExport(m_context, views.audioExport)
 {
-    m_loops.setWatcher([this] { m_history.showMenu(); });
+    m_loops.setWatcher([this] {
+        m_history.showMenu();
+        m_midiInput.loopsChanged();
+    });
 }
 
 Session::~Session()
 {
+    m_midiInput.disconnect();
     m_views.shared.serial.closePort();
     m_link.disconnect();
 }
@@ -40,6 +45,7 @@ void Session::start()
         m_views.phrases.phrases.setLyricList({});
         m_ports.start();
         m_score.start();
+        m_midiInput.start();
     });
     m_history.restart();
 }
@@ -75,6 +81,7 @@ void Session::quit()
     m_state.flags.StopRequest = true;
     m_state.flags.ContinuousStopRequest = true;
     m_state.flags.ReceiveActive = false;
+    m_midiInput.disconnect();
     m_ports.disconnectPort();
 }
 

@@ -46,6 +46,7 @@ public:
     SoundCommands& sound() { return m_sound; }
     MelodyCommands& melody() { return m_melody; }
     PianoCommands& piano() { return m_piano; }
+    MidiInputCommands& midiInput() { return m_midiInput; }
     SerialCommands& serial() { return m_serial; }
     FileCommands& files() { return m_files; }
     AudioExportCommands& audioExport() { return m_audioExport; }
@@ -74,6 +75,7 @@ private:
     SoundCommands m_sound;
     MelodyCommands m_melody;
     PianoCommands m_piano;
+    MidiInputCommands m_midiInput;
     SerialCommands m_serial;
     FileCommands m_files;
     AudioExportCommands m_audioExport;

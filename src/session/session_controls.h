@@ -5,6 +5,7 @@
 #include "session/file_commands.h"
 #include "session/history_commands.h"
 #include "session/melody_commands.h"
+#include "session/midi_input_commands.h"
 #include "session/performance_commands.h"
 #include "session/piano_commands.h"
 #include "session/port_commands.h"
@@ -36,6 +37,7 @@ struct SessionViews {
     SoundCommands::Views sound;
     MelodyCommands::Views melody;
     PianoCommands::Views piano;
+    MidiInputCommands::Views midiInput;
     SerialCommands::Views serial;
     FileCommands::Views files;
     AudioExportCommands::Views audioExport;

@@ -3,6 +3,7 @@
 #include "files/disk_file_store.h"
 #include "melody/mersenne_random.h"
 #include "melody/wall_clock.h"
+#include "keys/no_midi_input.h"
 #include "monitor/monitor_buffer.h"
 #include "monitor/monitoring_midi_out.h"
 #include "monitor/side_work_pacer.h"
@@ -20,6 +21,7 @@
 #include "ui/main_menu.h"
 #include "ui/manual_window.h"
 #include "ui/melody_panel.h"
+#include "ui/midi_input_window.h"
 #include "ui/midi_monitor_window.h"
 #include "ui/panel_adapters.h"
 #include "ui/performance_marks.h"
@@ -115,8 +117,10 @@ static_assert(std::size(kReadingOrder) == std::size(kRegions));
 
 /// The core's views of the panels, and what the session reports through.
 struct MainWindow::Views {
-    Views(MainWindow& window, Dialogs& dialogs, SerialPort& serialDevice, PortLister* portLister)
+    Views(MainWindow& window, Dialogs& dialogs, SerialPort& serialDevice, PortLister* portLister, MidiInput& keyboard)
         : lister(portLister),
+          input(keyboard),
+          midiInput(*window.m_midiInput),
           ports(*window.m_portPanel),
           kana(*window.m_kanaPanel),
           performance(*window.m_performancePanel),
@@ -150,6 +154,8 @@ struct MainWindow::Views {
             .sound = {.sound = sound},
             .melody = {.melody = melody, .slotControls = slotsPanel, .random = random, .clock = clock},
             .piano = {.voice = voice, .piano = piano},
+            .midiInput = {.controls = midiInput, .input = input, .slotControls = slotsPanel, .observer = marks,
+                          .settings = settings},
             .serial = {.port = serialPort, .slotControls = slotsPanel, .voice = voice, .receive = serialPanel},
             .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song, .settings = settings},
             .audioExport = {.chooser = fileChooser, .store = fileStore, .slotControls = slotsPanel, .continuous = phrases,
@@ -160,6 +166,8 @@ struct MainWindow::Views {
 
     QtSettingsStore settings;
     PortLister* lister;
+    MidiInput& input;
+    MidiInputWindowView midiInput;
     PortPanelView ports;
     KanaPanelView kana;
     PerformancePanelView performance;
@@ -185,22 +193,22 @@ struct MainWindow::Views {
 };
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs)
-    : MainWindow(midiOut, pacer, dialogs, std::make_unique<QtSerialPort>(), nullptr, nullptr)
+    : MainWindow(midiOut, pacer, dialogs, std::make_unique<QtSerialPort>(), nullptr, nullptr, nullptr)
 {
 }
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, SerialPort& serialPort)
-    : MainWindow(midiOut, pacer, dialogs, nullptr, &serialPort, nullptr)
+    : MainWindow(midiOut, pacer, dialogs, nullptr, &serialPort, nullptr, nullptr)
 {
 }
 
-MainWindow::MainWindow(MidiOut& midiOut, PortLister& ports, Pacer& pacer, Dialogs& dialogs)
-    : MainWindow(midiOut, pacer, dialogs, std::make_unique<QtSerialPort>(), nullptr, &ports)
+MainWindow::MainWindow(MidiOut& midiOut, PortLister& ports, Pacer& pacer, Dialogs& dialogs, MidiInput* keyboard)
+    : MainWindow(midiOut, pacer, dialogs, std::make_unique<QtSerialPort>(), nullptr, &ports, keyboard)
 {
 }
 
 MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::unique_ptr<SerialPort> ownPort,
-                       SerialPort* serialPort, PortLister* ports)
+                       SerialPort* serialPort, PortLister* ports, MidiInput* keyboard)
     : m_dialogs(dialogs),
       m_manualPlaces(manualPlaces(QCoreApplication::applicationDirPath())),
       m_ownSerialPort(std::move(ownPort)),
@@ -212,7 +220,10 @@ MainWindow::MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::un
     setWindowTitle(kCaption);
     buildPanels();
     placeRegions();
-    m_views = std::make_unique<Views>(*this, dialogs, serialPort ? *serialPort : *m_ownSerialPort, ports);
+    if (!keyboard)
+        m_noMidiInput = std::make_unique<NoMidiInput>();
+    m_views = std::make_unique<Views>(*this, dialogs, serialPort ? *serialPort : *m_ownSerialPort, ports,
+                                      keyboard ? *keyboard : *m_noMidiInput);
     m_session = std::make_unique<Session>(*m_monitoredOut, *m_pacer, m_views->views(*m_slotsPanel));
     m_toolPlacer = new ToolWindowPlacer(*this, m_views->settings);
     buildMenu();
@@ -274,6 +285,7 @@ void MainWindow::buildPanels()
     m_melodyPanel = new MelodyPanel(client);
     m_serialPanel = new SerialPanel(client);
     m_pianoRoll = new PianoRollWindow(m_dialogs, this);
+    m_midiInput = new MidiInputWindow(this);
 }
 
 void MainWindow::placeRegions()
@@ -328,6 +340,7 @@ void MainWindow::buildMenu()
         {"ツール(&T)", "シリアルポート設定(&C)", "N6", [this] { showSerialSetup(); }},
         {"ツール(&T)", "ピアノロール(&R)", "PianoRoll1", [this] { showPianoRoll(); }},
         {"ツール(&T)", "MIDIモニター(&M)", "MidiMonitor1", [this] { showMidiMonitor(); }},
+        {"ツール(&T)", "MIDI入力(&I)", "MidiInput1", [this] { m_toolPlacer->show(*m_midiInput); }},
         {"ヘルプ(&H)", "使い方", "Manual1", [this] { showManual(); }, "F1"},
         {"ヘルプ(&H)", "Pomelux について", "Help1", [this] { showAbout(); }},
         {"ヘルプ(&H)", "Qt について", "AboutQt1", [this] { QMessageBox::aboutQt(this, QStringLiteral("Qt について")); }},
@@ -378,6 +391,7 @@ void MainWindow::wirePanels()
     wireSoundPanel(m_session->sound());
     connect(m_melodyPanel, &MelodyPanel::generateRequested, this, [this] { m_session->melody().generateMelody(); });
     wirePiano(m_session->piano());
+    wireMidiInput(m_session->midiInput());
     wireSerialPanel(m_session->serial());
     // The slot panel's controls are moved by hand, outside any command: each move is a step once it ends.
     new HandEdits(*m_slotsPanel, [this] { m_session->history().takeStep(); });
@@ -397,8 +411,19 @@ void MainWindow::wirePortPanel(PortCommands& c)
     connect(portPoll, &QTimer::timeout, this, [this, &c] {
         if (!m_portPanel->choosing())
             c.pollPorts();
+        m_session->midiInput().poll();
     });
     portPoll->start();
+}
+
+void MainWindow::wireMidiInput(MidiInputCommands& c)
+{
+    MidiInputWindow* window = m_midiInput;
+    connect(window, &MidiInputWindow::sourceChosen, this, [window, &c] { c.chooseSource(window->selectedIndex()); });
+    connect(window, &MidiInputWindow::refreshRequested, this, [&c] { c.refreshSources(); });
+    connect(window, &MidiInputWindow::connectRequested, this, [&c] { c.connect(); });
+    connect(window, &MidiInputWindow::disconnectRequested, this, [&c] { c.disconnect(); });
+    connect(window, &MidiInputWindow::optionsChanged, this, [this, &c] { c.setOptions(m_views->midiInput.options()); });
 }
 
 void MainWindow::wireKanaPanel(ScoreCommands& c)

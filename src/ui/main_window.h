@@ -17,6 +17,9 @@ class Dialogs;
 class KanaPanel;
 class ManualWindow;
 class MelodyPanel;
+class MidiInput;
+class MidiInputCommands;
+class MidiInputWindow;
 class MidiMonitorWindow;
 class MidiOut;
 class MonitorBuffer;
@@ -65,7 +68,8 @@ public:
     MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, SerialPort& serialPort);
     /// The port list filled by `ports`, which may list later (the program's lists on a thread
     /// of its own); otherwise `midiOut` lists its ports itself, at once.
-    MainWindow(MidiOut& midiOut, PortLister& ports, Pacer& pacer, Dialogs& dialogs);
+    /// `keyboard` is the MIDI input of the "MIDI入力" window; none: the program has none.
+    MainWindow(MidiOut& midiOut, PortLister& ports, Pacer& pacer, Dialogs& dialogs, MidiInput* keyboard = nullptr);
     ~MainWindow() override;
 
     void setToolDialogs(const ToolDialogs& dialogs) { m_tools = dialogs; }
@@ -100,7 +104,7 @@ private:
     struct Views;
 
     MainWindow(MidiOut& midiOut, Pacer& pacer, Dialogs& dialogs, std::unique_ptr<SerialPort> ownPort,
-               SerialPort* serialPort, PortLister* ports);
+               SerialPort* serialPort, PortLister* ports, MidiInput* keyboard);
 
     void buildPanels();
     void placeRegions();
@@ -120,6 +124,7 @@ private:
     void wirePhrasePanel(BankCommands& commands);
     void wireSoundPanel(SoundCommands& commands);
     void wirePiano(PianoCommands& commands);
+    void wireMidiInput(MidiInputCommands& commands);
     void wireSerialPanel(SerialCommands& commands);
 
     /// Runs a command that may run a loop; a close confirmed meanwhile is carried out once every
@@ -163,11 +168,13 @@ private:
     MelodyPanel* m_melodyPanel = nullptr;
     SerialPanel* m_serialPanel = nullptr;
     PianoRollWindow* m_pianoRoll = nullptr;  // a window of its own, owned as a child
+    MidiInputWindow* m_midiInput = nullptr;  // "MIDI入力", a window of its own, owned as a child
     QScrollArea* m_form = nullptr;
     QMenu* m_recentFiles = nullptr;
     QSize m_designedSize;
 
     std::unique_ptr<SerialPort> m_ownSerialPort;  // the platform's, unless one was given
+    std::unique_ptr<MidiInput> m_noMidiInput;     // unless a MIDI input was given
     std::unique_ptr<MonitorBuffer> m_monitorBuffer;
     std::unique_ptr<MonitoringMidiOut> m_monitoredOut;  // what the session sends through
     std::unique_ptr<SideWorkPacer> m_pacer;             // what the session waits through

@@ -4,6 +4,7 @@
 #include "ui/guard.h"
 #include "ui/kana_panel.h"
 #include "ui/melody_panel.h"
+#include "ui/midi_input_window.h"
 #include "ui/performance_panel.h"
 #include "ui/phrase_panel.h"
 #include "ui/piano_panel.h"
@@ -21,6 +22,20 @@
 #include <string>
 
 namespace pomelux {
+
+void MidiInputWindowView::setSourceNames(const std::vector<std::string>& names) { m_window.setSourceNames(names); }
+void MidiInputWindowView::selectSource(int index) { m_window.selectSource(index); }
+void MidiInputWindowView::showMissingChoice(const std::string& name) { m_window.showMissingChoice(name); }
+void MidiInputWindowView::showConnection(const std::optional<std::string>& source) { m_window.showConnection(source); }
+void MidiInputWindowView::showOptions(const Options& options)
+{
+    m_window.showOptions(options.inTurn, options.recording, options.withLengths);
+}
+void MidiInputWindowView::showActivity() { m_window.showActivity(); }
+MidiInputControls::Options MidiInputWindowView::options() const
+{
+    return {.inTurn = m_window.inTurn(), .recording = m_window.recording(), .withLengths = m_window.withLengths()};
+}
 
 void PortPanelView::setPortNames(const std::vector<std::string>& names) { m_panel.setPortNames(names); }
 void PortPanelView::selectPort(int index) { m_panel.selectPort(index); }

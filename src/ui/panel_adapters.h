@@ -13,6 +13,7 @@
 #include "serial/receive_controls.h"
 #include "serial/serial_output_controls.h"
 #include "session/command_guard.h"
+#include "session/midi_input_commands.h"
 #include "session/port_commands.h"
 #include "sound/sound_controls.h"
 
@@ -27,6 +28,7 @@ namespace pomelux {
 class Dialogs;
 class KanaPanel;
 class MelodyPanel;
+class MidiInputWindow;
 class PerformancePanel;
 class PhrasePanel;
 class PianoPanel;
@@ -37,6 +39,22 @@ class SoundPanel;
 class VoicePanel;
 
 // The core's views of the window's controls, each over the panel that holds those controls.
+
+class MidiInputWindowView : public MidiInputControls {
+public:
+    explicit MidiInputWindowView(MidiInputWindow& window) : m_window(window) {}
+    void setSourceNames(const std::vector<std::string>& names) override;
+    void selectSource(int index) override;
+    void showMissingChoice(const std::string& name) override;
+    void showConnection(const std::optional<std::string>& source) override;
+    void showOptions(const Options& options) override;
+    void showActivity() override;
+    /// The boxes as they are ticked now.
+    Options options() const;
+
+private:
+    MidiInputWindow& m_window;
+};
 
 class PortPanelView : public PortControls {
 public:

@@ -34,7 +34,7 @@ public:
     }
 
     /// Runs a script: "+200" lets 200 ms pass, "hold" and "go" start and end a performance,
-    /// "untick" turns singing in turn off; anything else is bytes from the keyboard.
+    /// "untick" turns singing in turn off, "let go" disconnects the keyboard; anything else is bytes from the keyboard.
     void play(const Lines& script)
     {
         for (const std::string& line : script) {
@@ -44,6 +44,8 @@ public:
                 singer.hold(line == "hold");
             else if (line == "untick")
                 singer.inTurn = false;
+            else if (line == "let go")
+                singer.letGo();
             else
                 feed(line);
         }
@@ -133,6 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     {"hold", "90 3C 64", "+100", "80 3C 40", "C0 05", "go", "90 3E 64"},
                     {lyric(1), "90 3C 64", "80 3C 00", "C0 05", lyric(2), "90 3E 64"},
+                    {"syllable 1", "syllable 2"}},
+        SingingCase{"LettingGoEndsEveryNoteLeftAndForgetsTheHeld",
+                    3,
+                    {"B0 40 7F", "90 3C 64", "90 3E 64", "let go", "B0 40 00", "hold", "90 40 64", "let go", "go"},
+                    {lyric(1), "90 3C 64", lyric(2), "90 3E 64", "80 3E 00", "80 3C 00"},
                     {"syllable 1", "syllable 2"}}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -7,6 +7,7 @@
 #include "support/fake_files.h"
 #include "support/fake_kana_controls.h"
 #include "support/fake_melody_controls.h"
+#include "support/fake_midi_input.h"
 #include "support/fake_performance_controls.h"
 #include "support/fake_piano_controls.h"
 #include "support/fake_serial_controls.h"
@@ -55,6 +56,8 @@ protected:
     FakeSettingsStore settings;
     FakeAudioExporter audioExporter;
     RecordingPerformanceObserver performanceObserver{[this] { return pacer.now(); }};
+    FakeMidiInput midiInput;
+    FakeMidiInputControls midiInputControls;
     PortLister* portLister = nullptr;  // none: the recording port lists at once
 
     /// Every view as the fakes; `slots`, `hooks` and `port` stand in for the slot controls and
@@ -73,6 +76,8 @@ protected:
             .sound = {.sound = sound},
             .melody = {.melody = melody, .slotControls = s, .random = random, .clock = clock},
             .piano = {.voice = voice, .piano = piano},
+            .midiInput = {.controls = midiInputControls, .input = midiInput, .slotControls = s, .observer = performanceObserver,
+                          .settings = settings},
             .serial = {.port = port ? *port : serialPort, .slotControls = s, .voice = voice, .receive = receive},
             .files = {.chooser = fileChooser, .store = fileStore, .phrases = phrases, .kana = kana, .song = song, .settings = settings},
             .audioExport = {.chooser = fileChooser, .store = fileStore, .slotControls = s, .continuous = continuous,
