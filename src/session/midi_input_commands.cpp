@@ -46,7 +46,7 @@ void MidiInputCommands::start()
     const MidiInputControls::Options options{.inTurn = flag(m_views.settings, kInTurnKey, true),
                                              .recording = false,
                                              .withLengths = flag(m_views.settings, kWithLengthsKey, false)};
-    setOptions(options);
+    apply(options);
     m_views.controls.showOptions(options);
     m_views.controls.showConnection(std::nullopt);
     m_chosen = m_views.settings.text(kRememberedSourceKey);
@@ -132,11 +132,16 @@ void MidiInputCommands::disconnect()
     m_views.controls.showConnection(std::nullopt);
 }
 
-void MidiInputCommands::setOptions(const MidiInputControls::Options& options)
+void MidiInputCommands::apply(const MidiInputControls::Options& options)
 {
     m_singer.inTurn = options.inTurn;
     m_recorder.recording = options.recording;
     m_recorder.withLengths = options.withLengths;
+}
+
+void MidiInputCommands::setOptions(const MidiInputControls::Options& options)
+{
+    apply(options);
     m_views.settings.setText(kInTurnKey, options.inTurn ? "1" : "0");
     m_views.settings.setText(kWithLengthsKey, options.withLengths ? "1" : "0");
 }

@@ -84,6 +84,7 @@ public:
 
 private:
     void listed(std::vector<std::string> sources);
+    void apply(const MidiInputControls::Options& options);
     /// The item of that name now.
     std::optional<int> itemOf(const std::string& name) const;
     void showChoice();

@@ -41,6 +41,7 @@ TEST_F(MidiInputTest, TheSourcesComeAfterOurOwnPortAndTheRememberedOneIsChosen)
     EXPECT_EQ(midiInputControls.connection, "Keystation MIDI 1");
 
     input().disconnect();
+    input().setOptions({.inTurn = false, .recording = true, .withLengths = true});
 
     // The next start, over the same settings, with the sources in another order.
     midiInput.sources = {"Other", "Keystation MIDI 1"};
@@ -49,6 +50,8 @@ TEST_F(MidiInputTest, TheSourcesComeAfterOurOwnPortAndTheRememberedOneIsChosen)
     midiInput.answer();
     EXPECT_EQ(midiInputControls.selected, 2) << "chosen by name";
     EXPECT_FALSE(midiInputControls.connection) << "and not connected";
+    EXPECT_EQ(midiInputControls.options, (MidiInputControls::Options{.inTurn = false, .withLengths = true}))
+        << "recording is never remembered: a key played after a start must not overwrite the Score";
 
     midiInput.sources = {"Other"};
     Session without{midi, pacer, views()};
