@@ -50,7 +50,7 @@ MidiInputWindow::MidiInputWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_sources = new QComboBox(this);
     m_sources->setObjectName(QStringLiteral("MidiInputList"));
     m_sources->setPlaceholderText(kNoChoice);
-    m_sources->setMinimumContentsLength(28);
+    m_sources->setMinimumContentsLength(24);
     m_sources->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setHint(m_sources, QStringLiteral("MIDIキーボードなど、入力元の一覧"));
     QPushButton* refresh = make<QPushButton>(this, kRefresh);
@@ -69,14 +69,15 @@ MidiInputWindow::MidiInputWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_recording = make<QCheckBox>(this, kRecording);
     m_withLengths = make<QCheckBox>(this, kWithLengths);
 
+    // Narrow enough to stand beside the main window on a 1366 pixels wide screen.
     auto* sourceRow = new QHBoxLayout;
     sourceRow->addWidget(m_sources, 1);
     sourceRow->addWidget(refresh);
-    sourceRow->addWidget(m_disconnect);
-    sourceRow->addWidget(m_connect);
     auto* statusRow = new QHBoxLayout;
     statusRow->addWidget(m_lamp);
     statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_disconnect);
+    statusRow->addWidget(m_connect);
     auto* optionRow = new QHBoxLayout;
     optionRow->addWidget(m_inTurn);
     optionRow->addWidget(m_recording);
