@@ -138,6 +138,33 @@ TEST(ModuleSynth, EverySyllableIsSungAtThePitchOfItsNote)
     EXPECT_EQ(faults.str(), "");
 }
 
+// A MIDI keyboard sends each key's lyric and note together, at the same sample; a key played
+// legato sends them while the note before is still held, and its note-off after them.
+TEST(ModuleSynth, ALyricAtTheSampleOfItsNoteSingsThatSyllableAlsoLegato)
+{
+    NEEDS_VOICE();
+    constexpr std::uint8_t kA = 0x00, kI = 0x01;
+    const auto a = sungShape(kA);
+    const auto i = sungShape(kI);
+
+    OfflineModule together(voiceBank());
+    together.send(lyric(kI), 0);  // the lyric the module held before
+    together.send(lyric(kA), 500);
+    together.send(noteOn(1, kC4), 500);
+    const auto sungTogether = harmonicShape(together.between(700, 900), noteFrequency(kC4), kRate);
+    EXPECT_LT(shapeDistance(sungTogether, a), shapeDistance(sungTogether, i));
+
+    OfflineModule legato(voiceBank());
+    legato.send(lyric(kI), 0);
+    legato.send(noteOn(1, kC4), 0);
+    legato.send(lyric(kA), 500);
+    legato.send(noteOn(1, kC4 + 2), 500);
+    legato.send(noteOff(1, kC4), 500);
+    EXPECT_EQ(pitchFaults(legato, 500 + kHeldFromMs, 1000, kC4 + 2, 50, 40), "") << "the new key's pitch, held";
+    const auto sungLegato = harmonicShape(legato.between(800, 1000), noteFrequency(kC4 + 2), kRate);
+    EXPECT_LT(shapeDistance(sungLegato, sungShape(kA)), shapeDistance(sungLegato, i)) << "the new syllable";
+}
+
 TEST(ModuleSynth, SyllablesWithOtherVowelsDifferInSpectrum)
 {
     NEEDS_VOICE();
