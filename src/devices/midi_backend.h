@@ -16,10 +16,7 @@ namespace pomelux {
 /// results, never exceptions: a backend that cannot start lists nothing and opens nothing.
 class MidiBackend {
 public:
-    /// What the outputs that schedule (JACK MIDI, the built-in module) add to every due time, on
-    /// top of their one period: a sending thread late by less than this moves no note. It covers
-    /// the worst stall of the UI thread measured on a busy machine (7.5 ms) with room to spare.
-    static constexpr std::chrono::milliseconds kDeliveryLatency{10};
+    static constexpr std::chrono::milliseconds kDeliveryLatency = pomelux::kDeliveryLatency;
 
     virtual ~MidiBackend() = default;
 

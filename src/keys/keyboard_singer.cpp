@@ -31,7 +31,7 @@ void KeyboardSinger::receive(std::uint32_t packed, DueTime arrived)
     if (m_held)
         m_queue.push_back({packed, arrived});
     else
-        play(packed, arrived, arrived);
+        play(packed, arrived, arrived - kLiveLead);
 }
 
 void KeyboardSinger::hold(bool held)

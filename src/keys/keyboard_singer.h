@@ -34,9 +34,13 @@ public:
     /// Records the keys into the Score as they are sung; none when null.
     void setRecorder(ScoreRecorder* recorder) { m_recorder = recorder; }
 
-    /// One whole message from the keyboard, which arrived at `arrived`: what it sends is due
-    /// then, so that the output keeps the spacing of the keys however late this thread is.
+    /// One whole message from the keyboard, which arrived at `arrived`. What it sends is due
+    /// kLiveLead before that: the outputs that schedule add kDeliveryLatency to every due time,
+    /// for the performances' sake, which a key played live must not wait for. So it goes out one
+    /// period after it came in, keeping the keys' spacing, or at once when this thread came to
+    /// it later than that.
     void receive(std::uint32_t packed, DueTime arrived);
+    static constexpr auto kLiveLead = kDeliveryLatency;
 
     /// While a performance or the serial receive loop runs, input waits in a queue; releasing
     /// the hold plays the queue in the order it came, due now, then input goes straight through

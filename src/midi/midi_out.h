@@ -23,6 +23,11 @@ struct OpenFailure {
 /// deliver it then, plus one constant latency, however late the thread that sent it was.
 using DueTime = std::chrono::steady_clock::time_point;
 
+/// What the outputs that schedule (JACK MIDI, the built-in module) add to every due time, on top
+/// of their one period: a sending thread late by less than this moves no note. It covers the
+/// worst stall of the UI thread measured on a busy machine (7.5 ms) with room to spare.
+inline constexpr std::chrono::milliseconds kDeliveryLatency{10};
+
 /// A MIDI output device. Results are never reported: with no open port every call is a no-op.
 class MidiOut {
 public:

@@ -154,8 +154,9 @@ TEST(KeyboardSingerHold, SingsNothingWhileHeldAndAllWhenHandedOn)
         EXPECT_EQ(message.ms, 150);
 }
 
-// A key's messages are due when it arrived, not when the thread got to it; what waited in the
-// hold is due when the hold ends.
+// A key's messages are due by its arrival, not by when the thread got to it: one delivery latency
+// before it, so that an output that schedules sends it one period after it came in. What waited
+// in the hold is due when the hold ends.
 TEST(KeyboardSingerDues, AreTheKeysArrivalsOrTheHoldsEnd)
 {
     KeyboardRig rig(2);
@@ -168,7 +169,8 @@ TEST(KeyboardSingerDues, AreTheKeysArrivalsOrTheHoldsEnd)
     rig.singer.hold(false);
 
     const double startMs = std::chrono::duration<double, std::milli>(start.time_since_epoch()).count();
-    const std::vector<double> expected{startMs, startMs, startMs + 27};
+    const double lead = std::chrono::duration<double, std::milli>(kDeliveryLatency).count();
+    const std::vector<double> expected{startMs - lead, startMs - lead, startMs + 27};
     EXPECT_EQ(rig.midi.dues, expected);
 }
 
