@@ -116,9 +116,8 @@ void KeyboardSinger::endNote(std::uint32_t noteOff, DueTime due)
 int KeyboardSinger::takeTurn()
 {
     const int count = m_score.count();
-    if (count == 0)
-        return 0;
-    m_turn = m_turn % count + 1;
+    // A Score emptied or shortened since the last key is sung from its first syllable.
+    m_turn = count == 0 || m_turn >= count ? std::min(count, 1) : m_turn + 1;
     return m_turn;
 }
 

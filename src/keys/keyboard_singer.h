@@ -48,6 +48,9 @@ public:
     void hold(bool held);
     bool held() const { return m_held; }
 
+    /// The next key sings the Score's first syllable.
+    void restart() { m_turn = 0; }
+
     /// The keyboard has gone (disconnected, lost): the notes it left sounding end now, the pedal
     /// comes up and what the hold kept is forgotten.
     void letGo();

@@ -72,6 +72,8 @@ public:
     /// Closes the input; the notes it left sounding end.
     void disconnect();
     void setOptions(const MidiInputControls::Options& options);
+    /// The next key sings the Score's first syllable.
+    void restartTurn() { m_singer.restart(); }
 
     /// The input has something: it is parsed, sung and recorded now.
     void inputArrived();

@@ -423,6 +423,7 @@ void MainWindow::wireMidiInput(MidiInputCommands& c)
     connect(window, &MidiInputWindow::refreshRequested, this, [&c] { c.refreshSources(); });
     connect(window, &MidiInputWindow::connectRequested, this, [&c] { c.connect(); });
     connect(window, &MidiInputWindow::disconnectRequested, this, [&c] { c.disconnect(); });
+    connect(window, &MidiInputWindow::restartRequested, this, [&c] { c.restartTurn(); });
     connect(window, &MidiInputWindow::optionsChanged, this, [this, &c] { c.setOptions(m_views->midiInput.options()); });
 }
 

@@ -27,6 +27,7 @@ struct Control {
 constexpr Control kRefresh{"MidiInputRefresh", "更新", "使用できるMIDI入力の一覧を更新"};
 constexpr Control kDisconnect{"MidiInputDisconnect", "切断", "接続中のMIDI入力を切断します"};
 constexpr Control kConnect{"MidiInputConnect", "接続", "選んだMIDI入力に接続します"};
+constexpr Control kRestart{"MidiInputRestart", "最初から", "次の鍵盤で最初の文字から歌います"};
 constexpr Control kInTurn{"MidiInputInTurn", "歌詞を順に歌う", "鍵盤を押すたびに音声記号を1文字ずつ順に歌います"};
 constexpr Control kRecording{"MidiInputRecord", "入力で記録", "弾いた音の高さを次の文字の音階に記録します（1音ずつ元に戻せます）"};
 constexpr Control kWithLengths{"MidiInputLengths", "長さも記録", "押していた時間を発声時間に、次の鍵盤までの間を文字間無音に記録します"};
@@ -54,6 +55,7 @@ MidiInputWindow::MidiInputWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_sources->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setHint(m_sources, QStringLiteral("MIDIキーボードなど、入力元の一覧"));
     QPushButton* refresh = make<QPushButton>(this, kRefresh);
+    QPushButton* restart = make<QPushButton>(this, kRestart);
     m_disconnect = make<QPushButton>(this, kDisconnect);
     m_connect = make<QPushButton>(this, kConnect);
 
@@ -83,6 +85,7 @@ MidiInputWindow::MidiInputWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     optionRow->addWidget(m_recording);
     optionRow->addWidget(m_withLengths);
     optionRow->addStretch(1);
+    optionRow->addWidget(restart);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sourceRow);
     layout->addLayout(statusRow);
@@ -102,6 +105,7 @@ MidiInputWindow::MidiInputWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(refresh, &QPushButton::clicked, this, &MidiInputWindow::refreshRequested);
     connect(m_disconnect, &QPushButton::clicked, this, &MidiInputWindow::disconnectRequested);
     connect(m_connect, &QPushButton::clicked, this, &MidiInputWindow::connectRequested);
+    connect(restart, &QPushButton::clicked, this, &MidiInputWindow::restartRequested);
     for (QCheckBox* box : {m_inTurn, m_recording, m_withLengths})
         connect(box, &QCheckBox::toggled, this, [this] {
             m_withLengths->setEnabled(m_recording->isChecked());

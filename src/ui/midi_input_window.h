@@ -48,6 +48,7 @@ signals:
     void refreshRequested();
     void connectRequested();
     void disconnectRequested();
+    void restartRequested();
     void optionsChanged();
 
 private:

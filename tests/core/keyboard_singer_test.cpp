@@ -34,7 +34,8 @@ public:
     }
 
     /// Runs a script: "+200" lets 200 ms pass, "hold" and "go" start and end a performance,
-    /// "untick" turns singing in turn off, "let go" disconnects the keyboard; anything else is bytes from the keyboard.
+    /// "untick" turns singing in turn off, "let go" disconnects the keyboard,
+    /// "restart" goes back to the first syllable, "shorten" erases the Score's last syllable; anything else is bytes from the keyboard.
     void play(const Lines& script)
     {
         for (const std::string& line : script) {
@@ -46,6 +47,10 @@ public:
                 singer.inTurn = false;
             else if (line == "let go")
                 singer.letGo();
+            else if (line == "restart")
+                singer.restart();
+            else if (line == "shorten")
+                score.eraseLast();
             else
                 feed(line);
         }
@@ -136,6 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"hold", "90 3C 64", "+100", "80 3C 40", "C0 05", "go", "90 3E 64"},
                     {lyric(1), "90 3C 64", "80 3C 00", "C0 05", lyric(2), "90 3E 64"},
                     {"syllable 1", "syllable 2"}},
+        SingingCase{"RestartedOrShortenedTheScoreIsSungFromItsFirst",
+                    3,
+                    {"90 3C 64", "3C 00", "90 3E 64", "3E 00", "restart", "90 40 64", "40 00", "90 3C 64", "3C 00",
+                     "90 3E 64", "3E 00", "shorten", "90 40 64", "40 00"},
+                    {lyric(1), "90 3C 64", "80 3C 00", lyric(2), "90 3E 64", "80 3E 00", lyric(1), "90 40 64", "80 40 00",
+                     lyric(2), "90 3C 64", "80 3C 00", lyric(3), "90 3E 64", "80 3E 00", lyric(1), "90 40 64", "80 40 00"},
+                    {"syllable 1", "syllable 2", "syllable 1", "syllable 2", "syllable 3", "syllable 1"}},
         SingingCase{"LettingGoEndsEveryNoteLeftAndForgetsTheHeld",
                     3,
                     {"B0 40 7F", "90 3C 64", "90 3E 64", "let go", "B0 40 00", "hold", "90 40 64", "let go", "go"},

@@ -82,8 +82,15 @@ TEST_F(MidiInputWindowTest, AConnectedKeyboardSingsLightsTheLampAndRecords)
     EXPECT_TRUE(find<Lamp>("MidiInputLamp")->isLit());
     EXPECT_EQ(window.slotControls().pitch(1), 32);
 
+    input.play({0x80, 0x40, 0x40}, pacer.timelineNow());
+    window.session().score().pressKana(*kanaByButton(11));  // さ, which the next key would sing
+    midi.messages.clear();
+    find<QPushButton>("MidiInputRestart")->click();
+    input.play({0x90, 0x3E, 0x64}, pacer.timelineNow());
+    EXPECT_THAT(midi.lyricCodes(), ::testing::ElementsAre("05")) << "か again, from the first";
+
     find<QPushButton>("MidiInputDisconnect")->click();
-    EXPECT_EQ(midi.sent().back(), "80 40 00") << "the note left sounding ends";
+    EXPECT_EQ(midi.sent().back(), "80 3E 00") << "the note left sounding ends";
     EXPECT_FALSE(find<Lamp>("MidiInputLamp")->isLit());
 }
 
