@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace pomelux {
 
 namespace {
@@ -91,6 +93,11 @@ MidiInputWindow::MidiInputWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addLayout(statusRow);
     layout->addLayout(optionRow);
     layout->addStretch(1);
+
+    // Tab walks the controls as they are read, row by row.
+    QWidget* const readingOrder[] = {m_sources, refresh, m_disconnect, m_connect, m_inTurn, m_recording, m_withLengths, restart};
+    for (std::size_t k = 1; k < std::size(readingOrder); ++k)
+        setTabOrder(readingOrder[k - 1], readingOrder[k]);
 
     m_lampTimer = new QTimer(this);
     m_lampTimer->setSingleShot(true);
