@@ -1,10 +1,10 @@
 #include "ui/midi_input_window.h"
 
 #include "ui/lamp.h"
+#include "ui/name_list.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,8 +17,6 @@
 namespace pomelux {
 
 namespace {
-
-const QString kNoChoice = QStringLiteral("入力を選択");
 
 struct Control {
     const char* objectName;
@@ -50,9 +48,8 @@ MidiInputWindow::MidiInputWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("MidiInput"));
     setWindowTitle(QStringLiteral("MIDI入力"));
 
-    m_sources = new QComboBox(this);
+    m_sources = new NameList(QStringLiteral("入力を選択"), this);
     m_sources->setObjectName(QStringLiteral("MidiInputList"));
-    m_sources->setPlaceholderText(kNoChoice);
     m_sources->setMinimumContentsLength(24);
     m_sources->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setHint(m_sources, QStringLiteral("MIDIキーボードなど、入力元の一覧"));
@@ -104,11 +101,7 @@ MidiInputWindow::MidiInputWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_lampTimer->setInterval(kLampMs);
     connect(m_lampTimer, &QTimer::timeout, this, [this] { m_lamp->setLit(false); });
 
-    // Only the user's choice changes the selected source; filling the list does not.
-    connect(m_sources, &QComboBox::activated, this, [this] {
-        m_sources->setPlaceholderText(kNoChoice);
-        emit sourceChosen();
-    });
+    connect(m_sources, &NameList::chosen, this, &MidiInputWindow::sourceChosen);
     connect(refresh, &QPushButton::clicked, this, &MidiInputWindow::refreshRequested);
     connect(m_disconnect, &QPushButton::clicked, this, &MidiInputWindow::disconnectRequested);
     connect(m_connect, &QPushButton::clicked, this, &MidiInputWindow::connectRequested);
@@ -122,24 +115,13 @@ MidiInputWindow::MidiInputWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     showOptions(true, false, false);
 }
 
-void MidiInputWindow::setSourceNames(const std::vector<std::string>& names)
-{
-    m_sources->clear();
-    for (const std::string& name : names)
-        m_sources->addItem(QString::fromStdString(name));
-    m_sources->setPlaceholderText(kNoChoice);
-    m_sources->setCurrentIndex(-1);
-}
+void MidiInputWindow::setSourceNames(const std::vector<std::string>& names) { m_sources->setNames(names); }
 
 int MidiInputWindow::selectedIndex() const { return m_sources->currentIndex(); }
 
 void MidiInputWindow::selectSource(int index) { m_sources->setCurrentIndex(index); }
 
-void MidiInputWindow::showMissingChoice(const std::string& name)
-{
-    m_sources->setPlaceholderText(QStringLiteral("%1（見つかりません）").arg(QString::fromStdString(name)));
-    m_sources->setCurrentIndex(-1);
-}
+void MidiInputWindow::showMissingChoice(const std::string& name) { m_sources->showMissingChoice(name); }
 
 void MidiInputWindow::showConnection(const std::optional<std::string>& source)
 {

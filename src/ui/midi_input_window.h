@@ -7,7 +7,6 @@
 #include <vector>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -15,6 +14,7 @@ class QTimer;
 namespace pomelux {
 
 class Lamp;
+class NameList;
 
 /// "MIDI入力": a MIDI keyboard's source list with its own connect and disconnect, the state of
 /// the connection with a lamp that lights as notes come in, and the check boxes that say what
@@ -52,7 +52,7 @@ signals:
     void optionsChanged();
 
 private:
-    QComboBox* m_sources = nullptr;
+    NameList* m_sources = nullptr;
     QLabel* m_status = nullptr;
     Lamp* m_lamp = nullptr;
     QTimer* m_lampTimer = nullptr;

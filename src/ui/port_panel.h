@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
 class QPushButton;
 
 namespace pomelux {
+
+class NameList;
 
 /// "ＭＩＤＩポート選択": the port list and the connect, disconnect and refresh buttons.
 class PortPanel : public RegionFrame {
@@ -37,7 +38,7 @@ signals:
     void disconnectRequested();
 
 private:
-    QComboBox* m_ports = nullptr;
+    NameList* m_ports = nullptr;
     QPushButton* m_refresh = nullptr;
     QPushButton* m_disconnect = nullptr;
     QPushButton* m_connect = nullptr;
