@@ -189,13 +189,15 @@ void JackSharedClient::attach(Side side, std::shared_ptr<JackClientPart> part)
 bool JackSharedClient::detach(Side side)
 {
     if (!m_places[side].running.exchange(nullptr))
-        return true;
+        return !m_places[side].mayRun;
     // A cycle that began after the exchange cannot see the part; one under way may still run it.
     const std::uint64_t mark = m_cycleMark.load();
     const auto deadline = std::chrono::steady_clock::now() + kCycleEndTimeout;
     while (mark % 2 == 1 && m_cycleMark.load() == mark && !dead) {
-        if (std::chrono::steady_clock::now() > deadline)
+        if (std::chrono::steady_clock::now() > deadline) {
+            m_places[side].mayRun = true;
             return false;
+        }
         std::this_thread::yield();
     }
     return !dead;
@@ -218,6 +220,7 @@ void JackSharedClient::leave(const std::shared_ptr<JackSharedClient>& shared, Si
         shared->m_retired.push_back(std::move(place.part));
     }
     place.port = nullptr;
+    place.mayRun = false;
     std::lock_guard lock(openClientsMutex());
     place.taken = false;
     if (!shared->empty())

@@ -64,6 +64,7 @@ private:
         bool taken = false;
         jack_port_t* port = nullptr;
         std::atomic<JackClientPart*> running{nullptr};  // what the process callback calls
+        std::atomic<bool> mayRun{false};  // a detach gave up waiting for a cycle that ran it
         std::shared_ptr<JackClientPart> part;
     };
 
