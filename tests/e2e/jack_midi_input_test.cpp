@@ -309,10 +309,10 @@ TEST_P(ArrivalTimes, ABurstBiggerThanAPeriodArrivesComplete)
     std::vector<JackMidiSource::Event> events;
     const auto frames = static_cast<std::uint32_t>(GetParam());
     for (std::uint32_t i = 0; i < 600; ++i)
-        events.push_back({.cycle = i / 300, .offset = (i % 300) * frames / 300, .bytes = noteOn(static_cast<int>(i))});
+        events.push_back({.cycle = 0, .offset = i * frames / 600, .bytes = noteOn(static_cast<int>(i))});
     source->send(events);
     const std::vector<Arrival> got = receive(input, events.size());
-    ASSERT_EQ(got.size(), events.size());
+    ASSERT_EQ(got.size(), events.size()) << "dropped " << input.dropped() << ", all sent " << source->sent();
     for (std::size_t i = 0; i < events.size(); ++i)
         ASSERT_EQ(got[i].bytes, events[i].bytes) << "piece " << i;
     EXPECT_EQ(input.dropped(), 0u);
