@@ -15,7 +15,8 @@ class TimedWorker;
 /// turn behind a stuck one.
 TimedWorker& jackControl();
 
-/// The JACK server's MIDI input ports, reached by a client of our own with one output port.
+/// The JACK server's MIDI input ports, reached by our output port "Pomelux:Pomelux" on the client
+/// it shares with the MIDI input (JackSharedClient).
 /// Sending never waits: each message goes into a queue with its due time plus kDeliveryLatency,
 /// and the server's process cycle places it in the port at the frame of that time one period
 /// later, so messages keep their spacing at any period however late they were sent; one later
@@ -41,7 +42,7 @@ public:
     JackMidiOut(const JackMidiOut&) = delete;
     JackMidiOut& operator=(const JackMidiOut&) = delete;
 
-    /// The MIDI input ports of the server; none when it is not running or does not answer.
+    /// The MIDI input ports of the server, less ours; none when it is not running or does not answer.
     /// While a port is open they come through its client, which a listing never endangers.
     std::vector<std::string> portNames() override;
     /// While a port is open, the ports its client reads now; otherwise a listing through the
@@ -55,7 +56,7 @@ public:
     /// True once the server has shut the open port's client down.
     bool connectionLost() const override;
 
-    /// Our JACK client and what its process callback reads.
+    /// Our side of the JACK client and what its part of the process cycle reads.
     struct Client;
 
 private:
