@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "devices/system_midi_input.h"
 #include "devices/system_midi_out.h"
 #include "devices/system_port_lister.h"
 #include "ui/about_box.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     // The ports are listed on a thread of their own, from the window's first picture on.
     pomelux::SystemPortLister ports(midiOut, pomelux::SystemPortLister::Start::OnBegin);
     pomelux::QtPacer pacer;
+    // A MIDI keyboard, listed when "MIDI入力" is first shown.
+    pomelux::SystemMidiInput keyboard;
     // Each tool uses the device by its own means: a port, and for the SysEx tool a pacer whose
     // waits never join a performance's timeline, of its own.
     pomelux::SystemMidiOut sysExOut;
@@ -43,7 +46,7 @@ int main(int argc, char** argv)
 
     // The window first; the three dialogs once it has painted (the tools list their ports when
     // first shown); all alive until the program ends.
-    pomelux::MainWindow window(midiOut, ports, pacer, dialogs);
+    pomelux::MainWindow window(midiOut, ports, pacer, dialogs, &keyboard);
     std::optional<pomelux::AboutBox> about;
     std::optional<pomelux::SysExToolDialog> sysExTool;
     std::optional<pomelux::MidiPlayerDialog> player;

@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSocketNotifier>
 
 #include <mutex>
 #include <thread>
@@ -37,6 +38,22 @@ SystemMidiInput::~SystemMidiInput()
         receiver = std::exchange(m_mailbox->receiver, nullptr);
     }
     delete receiver;
+}
+
+void SystemMidiInput::onArrival(std::function<void()> arrived)
+{
+    m_arrived = std::move(arrived);
+    if (m_notifier)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(readyDescriptor(), QSocketNotifier::Read);
+    // The descriptor stays readable until drain() clears it: the handler drains, and without one
+    // what came is let go.
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
+        if (m_arrived)
+            m_arrived();
+        else
+            drain([](std::span<const std::uint8_t>, DueTime) {});
+    });
 }
 
 void SystemMidiInput::list(Listed listed)

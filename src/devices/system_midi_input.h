@@ -3,6 +3,7 @@
 #include "keys/midi_input.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,12 +14,18 @@ namespace pomelux {
 class AlsaMidiInput;
 class JackMidiInput;
 class MidiArrivals;
+}  // namespace pomelux
+
+class QSocketNotifier;
+
+namespace pomelux {
 
 /// The program's MidiInput: the ALSA sequencer's sources, then, while a JACK server runs, the
 /// other programs' JACK MIDI outputs, each opened through its own backend. The sources are
 /// listed on a thread of their own and handed back on the thread that made this object, from its
 /// event loop. What comes in waits in a lock-free queue; readyDescriptor() becomes readable when
-/// something did, for a QSocketNotifier, and drain() hands it over.
+/// something did, which a QSocketNotifier of its own turns into onArrival's call, and drain()
+/// hands it over.
 class SystemMidiInput : public MidiInput {
 public:
     SystemMidiInput();
@@ -36,6 +43,8 @@ public:
     std::optional<OpenFailure> openFailure() const override { return m_failure; }
     bool connectionLost() const override;
     void drain(const Receive& receive) override;
+    /// Through a QSocketNotifier on readyDescriptor(), on the thread that made this object.
+    void onArrival(std::function<void()> arrived) override;
 
     /// Readable while something that came in waits for drain(); the same for the object's life.
     int readyDescriptor() const;
@@ -56,6 +65,8 @@ private:
     std::vector<Listed> m_answering;  // asked for before the running listing began
     std::vector<Listed> m_waiting;    // asked for since
     std::shared_ptr<Mailbox> m_mailbox;
+    std::unique_ptr<QSocketNotifier> m_notifier;  // made with the first onArrival
+    std::function<void()> m_arrived;
 };
 
 }  // namespace pomelux

@@ -52,7 +52,6 @@ void MidiInputCommands::start()
     m_chosen = m_views.settings.text(kRememberedSourceKey);
     m_views.controls.setSourceNames(m_items);
     showChoice();
-    refreshSources();
 }
 
 void MidiInputCommands::refreshSources()

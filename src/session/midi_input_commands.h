@@ -60,9 +60,11 @@ public:
 
     MidiInputCommands(const CommandContext& context, const Views& views);
 
-    /// Shows the remembered check boxes and asks for the sources; once they are listed, the
-    /// remembered source is chosen (not connected).
+    /// Shows the remembered check boxes and the list with our own port alone. Nothing is listed
+    /// yet: asking a JACK server maps and locks its memory, which the window's start is spared.
     void start();
+    /// Asks for the sources, when the panel is shown and on "更新"; once they are listed, the
+    /// remembered source is chosen (not connected).
     void refreshSources();
     /// The user chose item `index` of the list; −1, none.
     void chooseSource(int index);

@@ -419,6 +419,7 @@ void MainWindow::wirePortPanel(PortCommands& c)
 void MainWindow::wireMidiInput(MidiInputCommands& c)
 {
     MidiInputWindow* window = m_midiInput;
+    connect(window, &MidiInputWindow::shown, this, [&c] { c.refreshSources(); });
     connect(window, &MidiInputWindow::sourceChosen, this, [window, &c] { c.chooseSource(window->selectedIndex()); });
     connect(window, &MidiInputWindow::refreshRequested, this, [&c] { c.refreshSources(); });
     connect(window, &MidiInputWindow::connectRequested, this, [&c] { c.connect(); });

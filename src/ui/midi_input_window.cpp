@@ -115,6 +115,12 @@ MidiInputWindow::MidiInputWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     showOptions(true, false, false);
 }
 
+void MidiInputWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    emit shown();
+}
+
 void MidiInputWindow::setSourceNames(const std::vector<std::string>& names) { m_sources->setNames(names); }
 
 int MidiInputWindow::selectedIndex() const { return m_sources->currentIndex(); }

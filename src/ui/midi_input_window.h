@@ -9,6 +9,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QShowEvent;
 class QTimer;
 
 namespace pomelux {
@@ -44,12 +45,17 @@ public:
     void showOptions(bool inTurn, bool recording, bool withLengths);
 
 signals:
+    /// The window has been shown.
+    void shown();
     void sourceChosen();
     void refreshRequested();
     void connectRequested();
     void disconnectRequested();
     void restartRequested();
     void optionsChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     NameList* m_sources = nullptr;

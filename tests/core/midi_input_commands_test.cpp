@@ -26,6 +26,7 @@ protected:
     /// Connects the keyboard "Keystation MIDI 1", listed second after our own port.
     void connectKeyboard()
     {
+        input().refreshSources();
         midiInput.answer();
         input().chooseSource(1);
         input().connect();
@@ -36,6 +37,7 @@ protected:
 TEST_F(MidiInputTest, TheSourcesComeAfterOurOwnPortAndTheRememberedOneIsChosen)
 {
     EXPECT_THAT(midiInputControls.items, ElementsAre("他のプログラムから（Pomelux:入力）"));
+    EXPECT_TRUE(midiInput.asked.empty()) << "nothing listed until the panel is shown";
     EXPECT_EQ(midiInputControls.options, (MidiInputControls::Options{.inTurn = true}));
     connectKeyboard();
     EXPECT_EQ(midiInputControls.connection, "Keystation MIDI 1");
@@ -47,6 +49,7 @@ TEST_F(MidiInputTest, TheSourcesComeAfterOurOwnPortAndTheRememberedOneIsChosen)
     midiInput.sources = {"Other", "Keystation MIDI 1"};
     Session next{midi, pacer, views()};
     next.start();
+    next.midiInput().refreshSources();
     midiInput.answer();
     EXPECT_EQ(midiInputControls.selected, 2) << "chosen by name";
     EXPECT_FALSE(midiInputControls.connection) << "and not connected";
@@ -56,12 +59,14 @@ TEST_F(MidiInputTest, TheSourcesComeAfterOurOwnPortAndTheRememberedOneIsChosen)
     midiInput.sources = {"Other"};
     Session without{midi, pacer, views()};
     without.start();
+    without.midiInput().refreshSources();
     midiInput.answer();
     EXPECT_EQ(midiInputControls.missing, "Keystation MIDI 1");
 }
 
 TEST_F(MidiInputTest, ConnectOpensTheChoiceOrOurOwnPortAndAFailureIsReported)
 {
+    input().refreshSources();
     midiInput.answer();
     input().connect();
     EXPECT_THAT(midiInput.opens, ElementsAre(MidiInput::kOwnPortOnly)) << "without a choice, the first item";
