@@ -73,32 +73,6 @@ void printSpread(const char* what, const std::vector<double>& values)
                 percentile(values, 0.99), worstOf(values), values.size());
 }
 
-/// One busy loop per core, for as long as it lives.
-class BusyCores {
-public:
-    BusyCores()
-    {
-        for (unsigned i = 0; i < std::max(1U, std::thread::hardware_concurrency()); ++i)
-            m_threads.emplace_back([this] {
-                volatile std::uint64_t spin = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    spin = spin + 1;
-            });
-    }
-    ~BusyCores()
-    {
-        m_stop = true;
-        for (std::thread& thread : m_threads)
-            thread.join();
-    }
-    BusyCores(const BusyCores&) = delete;
-    BusyCores& operator=(const BusyCores&) = delete;
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};
-
 enum class Load { Quiet, Busy };
 
 const char* nameOf(Load load) { return load == Load::Busy ? "every core busy" : "quiet"; }
