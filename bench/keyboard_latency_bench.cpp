@@ -1,20 +1,17 @@
 // A MIDI keyboard's latency through the program. Another JACK program plays keys into
 // "Pomelux:入力" at known frames; the real window, session, SystemMidiInput and SystemMidiOut sing
 // them in turn to a recorder that stamps each message with its frame; once for each period and
-// each load. Three figures stand side by side:
-// - at the port, from the key's frame to the frame its lyric and note-on were heard at (the aim:
-//   one period, which no client of a JACK server that hands a key on after its cycle can beat);
-// - in the window, from the key's frame time to the moment the window sent its note-on. A key's
-//   frame lies in the cycle the server is computing when the key comes in, up to a period after
-//   the moment it does, so this may be negative; the key goes out one period after its frame
-//   when the window sent it before the next cycle began, at that cycle's first frame otherwise;
+// each load. Two figures stand side by side:
+// - at the port, from the key's frame to the frame its lyric and note-on were heard at. The aim
+//   is one period, which no client that hands a key on after the cycle it came in can beat: the
+//   key goes out at its own frame of the next cycle when the window has sent it before that cycle
+//   begins, at the first frame of a later one otherwise;
 // - the machine alone: a thread that only sleeps to chained deadlines.
 //
 //   keyboard_latency_bench [keys] [quiet|busy] [period ...]   (200 keys at 64, 256 and 1024
 //                                                             frames, quiet and every core busy)
 
 #include "machine_lateness.h"
-#include "midi/midi_out.h"
 #include "support/fresh_config_home.h"
 #include "support/jack_server.h"
 #include "support/keyboard_desk.h"
@@ -71,11 +68,10 @@ bool measure(int period, std::size_t keys, Load load)
     SleepProbe probe;
     const std::uint32_t frames = desk.source.periodFrames();
     const double periodMs = desk.recorder.msBetween(0, frames);
-    std::vector<double> atThePort, beyondAPeriod, inTheWindow;
+    std::vector<double> atThePort, beyondAPeriod;
     std::size_t played = 0, sameFrame = 0;
     bool complete = true;
     while (played < keys && complete) {
-        const std::size_t sentBefore = desk.sends.sent().size();
         const std::vector<test::KeyboardDesk::Key> heard = desk.play(batch(frames), 3 * kKeysPerBatch);
         complete = heard.size() == kKeysPerBatch;
         for (const test::KeyboardDesk::Key& key : heard) {
@@ -84,12 +80,6 @@ bool measure(int period, std::size_t keys, Load load)
             beyondAPeriod.push_back(ms - periodMs);
             sameFrame += key.lyricFrame == key.noteFrame;
         }
-        // A key's messages are due one delivery latency before it arrived.
-        const auto& sent = desk.sends.sent();
-        for (std::size_t i = sentBefore; i < sent.size(); ++i)
-            if ((sent[i].bytes[0] & 0xF0) == 0x90)
-                inTheWindow.push_back(
-                    std::chrono::duration<double, std::milli>(sent[i].at - (sent[i].due + kDeliveryLatency)).count());
         played += heard.size();
     }
     const std::vector<double> machine = probe.stop();
@@ -101,7 +91,6 @@ bool measure(int period, std::size_t keys, Load load)
                 nameOf(load), played);
     printSpread("key to its note at the port", atThePort);
     printSpread("beyond one period", beyondAPeriod);
-    printSpread("window's send after the key's frame time", inTheWindow);
     printSpread("the machine alone (lateness of a sleeper)", machine);
     std::printf("  lyric and note-on at one frame: %zu of %zu; %d xruns reported by the server\n", sameFrame, played,
                 desk.recorder.xruns());

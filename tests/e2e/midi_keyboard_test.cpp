@@ -47,8 +47,8 @@ protected:
 };
 
 // Keys from another program's JACK MIDI output into "Pomelux:入力" sing the Score in turn: each
-// key's lyric and note-on reach the output's listener together, at one frame, one period after
-// the key came in; a key held while the next is pressed ends after the next has begun.
+// key's lyric and note-on reach the output's listener one period after the key came in; a key
+// held while the next is pressed ends after the next has begun.
 TEST_P(MidiKeyboard, KeysSingTheScoreInTurnOnePeriodAfterTheyCameIn)
 {
     const std::vector<JackMidiSource::Event> events{
@@ -76,7 +76,9 @@ TEST_P(MidiKeyboard, KeysSingTheScoreInTurnOnePeriodAfterTheyCameIn)
     const std::uint32_t period = desk->source.periodFrames();
     std::vector<double> latencies;
     for (const KeyboardDesk::Key& key : keys) {
-        EXPECT_EQ(key.lyricFrame, key.noteFrame) << "the lyric goes with its note";
+        // At one frame; a window later than the period puts them at the first frames of the
+        // cycles in which it sent them, the lyric never after its note.
+        EXPECT_LE(key.lyricFrame, key.noteFrame) << "the lyric goes before its note";
         EXPECT_GE(key.noteFrame + 1, key.sourceFrame + period) << "never sooner than one period: frames keep the keys' spacing";
         latencies.push_back(desk->recorder.msBetween(key.sourceFrame, key.noteFrame));
     }

@@ -14,12 +14,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace pomelux::test {
@@ -48,17 +49,22 @@ public:
     }
     void click(const char* name) { find<QAbstractButton>(name)->click(); }
 
-    /// Turns the event loop until `done`, or the guard has passed; true in the first case.
+    /// Runs the event loop until `done`, or the guard has passed; true in the first case. The
+    /// thread waits in the loop, as the program's does, so that an arrival wakes it at once.
     static bool eventually(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kGuard;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        if (done())
+            return true;
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        check.start(2);
+        QTimer::singleShot(kGuard, &loop, &QEventLoop::quit);
+        loop.exec();
+        return done();
     }
 
     /// Chooses the item of this name in a list as the user does; false when it is not there.
