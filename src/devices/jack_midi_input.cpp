@@ -20,6 +20,8 @@ struct JackMidiInput::Side : JackClientPart {
 
     void process(jack_nframes_t frames, const JackCycle& cycle) override
     {
+        if (shared->ownLoops.load(std::memory_order_relaxed) > 0)
+            return;
         void* buffer = jack_port_get_buffer(port, frames);
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
         for (jack_nframes_t i = 0; i < count; ++i) {

@@ -137,6 +137,21 @@ int JackSharedClient::process(jack_nframes_t frames, void* self)
 
 void JackSharedClient::shutDown(void* self) { static_cast<JackSharedClient*>(self)->dead = true; }
 
+// On the client's notification thread.
+void JackSharedClient::portConnected(jack_port_id_t from, jack_port_id_t to, int connected, void* self)
+{
+    auto& shared = *static_cast<JackSharedClient*>(self);
+    jack_port_t* source = jack_port_by_id(shared.client, from);
+    jack_port_t* input = jack_port_by_id(shared.client, to);
+    if (!source || !input || !jack_port_is_mine(shared.client, input) || !(jack_port_flags(input) & JackPortIsInput) ||
+        !isOurs(jack_port_name(source)))
+        return;
+    shared.ownLoops += connected ? 1 : -1;
+    if (connected)
+        std::fprintf(stderr, "Pomelux: %s is connected to %s: what comes in there is ignored until that connection goes\n",
+                     jack_port_name(source), jack_port_name(input));
+}
+
 JackSharedClient::Joined JackSharedClient::open()
 {
     auto shared = std::make_shared<JackSharedClient>();
@@ -148,6 +163,8 @@ JackSharedClient::Joined JackSharedClient::open()
     std::string failure;
     if (const int result = jack_set_process_callback(shared->client, process, shared.get()); result != 0)
         failure = "jack_set_process_callback returned " + std::to_string(result);
+    else if (const int watched = jack_set_port_connect_callback(shared->client, portConnected, shared.get()); watched != 0)
+        failure = "jack_set_port_connect_callback returned " + std::to_string(watched);
     else if (const int activated = jack_activate(shared->client); activated != 0)
         failure = "jack_activate returned " + std::to_string(activated);
     if (!failure.empty()) {

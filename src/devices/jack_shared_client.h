@@ -58,6 +58,9 @@ public:
 
     jack_client_t* client = nullptr;
     std::atomic<bool> dead{false};  // the server has shut the client down
+    /// Connections from a port of ours (an output) to our input: while there is one, what comes
+    /// in is what we sent, and singing it would send it again, a period later, for ever.
+    std::atomic<int> ownLoops{0};
 
 private:
     struct Place {
@@ -70,6 +73,7 @@ private:
 
     static int process(jack_nframes_t frames, void* self);
     static void shutDown(void* self);
+    static void portConnected(jack_port_id_t from, jack_port_id_t to, int connected, void* self);
     static Joined open();
     bool empty() const;
 

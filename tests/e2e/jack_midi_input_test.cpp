@@ -13,6 +13,8 @@
 #include <QEventLoop>
 
 #include <gmock/gmock.h>
+
+#include <jack/jack.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -257,6 +259,44 @@ INSTANTIATE_TEST_SUITE_P(Orders, SharedClientOrders,
                              // one side comes back while the other stays
                              Order{Step::OpenInput, Step::OpenOutput, Step::CloseOutput, Step::OpenOutput,
                                    Step::CloseInput, Step::OpenInput, Step::CloseOutput, Step::CloseInput}));
+
+// A patchbay (or a hand) that joins our output to our input would have every key sung sent back
+// in and sung again, a period later, for ever: while that connection stands, the input hears
+// nothing, and once it goes the input hears the source again.
+TEST_F(JackMidiInputTest, OurOwnOutputJoinedToOurInputIsNotHeard)
+{
+    MidiRecorder recorder;
+    JackMidiOut out;
+    ASSERT_TRUE(out.open(kRecorderPort)) << out.openFailure()->cause;
+    SystemMidiInput input;
+    ASSERT_TRUE(input.open(JackMidiSource::portName())) << input.openFailure()->cause;
+    jack_client_t* patchbay = jack_client_open("PomeluxPatchbay", JackNoStartServer, nullptr);
+    ASSERT_NE(patchbay, nullptr);
+    ASSERT_EQ(jack_connect(patchbay, kOutputPort.c_str(), kInputPort.c_str()), 0);
+    ASSERT_TRUE(eventually([&] { return source->connected(kOutputPort, kInputPort); }));
+
+    // The second message goes out cycles after the first: once it is heard, the input has had
+    // the cycle in which the first came back.
+    for (int note : {50, 51}) {
+        const std::size_t before = recorder.messages().size();
+        out.send(noteOn(note), std::chrono::steady_clock::now());
+        ASSERT_TRUE(recorder.waitFor(before + 1, kGuard));
+    }
+    std::vector<Arrival> heard;
+    input.drain([&](std::span<const std::uint8_t> bytes, DueTime at) { heard.push_back({{bytes.begin(), bytes.end()}, at}); });
+    EXPECT_TRUE(heard.empty()) << heard.size() << " pieces came back in";
+
+    ASSERT_EQ(jack_disconnect(patchbay, kOutputPort.c_str(), kInputPort.c_str()), 0);
+    bool delivered = false;
+    EXPECT_TRUE(eventually([&] {
+        // Our client hears of the change a little after the patchbay: a note it dropped is sent again.
+        if (source->sent())
+            source->send({{.cycle = 0, .offset = 0, .bytes = noteOn(60)}});
+        input.drain([&](std::span<const std::uint8_t> bytes, DueTime) { delivered = delivered || bytes[0] == 0x90; });
+        return delivered;
+    }));
+    jack_client_close(patchbay);
+}
 
 // What the source sends at known frames arrives whole and in order, each at the time of its frame.
 class ArrivalTimes : public JackMidiInputTest, public ::testing::WithParamInterface<int> {
