@@ -73,10 +73,6 @@ void printSpread(const char* what, const std::vector<double>& values)
                 percentile(values, 0.99), worstOf(values), values.size());
 }
 
-enum class Load { Quiet, Busy };
-
-const char* nameOf(Load load) { return load == Load::Busy ? "every core busy" : "quiet"; }
-
 struct Result {
     bool complete = false;
     bool portMet = false;  // worst interval error at the port within the aim
@@ -185,28 +181,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QtPacer::tightenTimerSlack();
     Application app(argc, argv);
-    const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::vector<int> periods;
-    std::vector<bench::Load> loads;
-    for (int i = 2; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "quiet" || word == "busy")
-            loads.push_back(word == "busy" ? bench::Load::Busy : bench::Load::Quiet);
-        else
-            periods.push_back(std::atoi(argv[i]));
-    }
-    if (periods.empty())
-        periods = {64, 256, 1024};
-    if (loads.empty())
-        loads = {bench::Load::Quiet, bench::Load::Busy};
+    const bench::JackRuns runs(argc, argv, 5, {64, 256, 1024});
+    const int passes = runs.count;
     if (!test::JackServer::installed()) {
         std::fprintf(stderr, "jackd is not installed (scripts/setup.sh --test installs jackd2)\n");
         return 77;
     }
     int exitCode = 0;
     std::vector<std::string> missed;
-    for (bench::Load load : loads) {
-        for (int period : periods) {
+    for (bench::Load load : runs.loads) {
+        for (int period : runs.periods) {
             const bench::Result result = bench::measure(period, passes, load);
             const std::string run = std::to_string(period) + " frames, " + bench::nameOf(load);
             if (!result.complete)

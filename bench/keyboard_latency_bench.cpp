@@ -8,7 +8,7 @@
 //   begins, at the first frame of a later one otherwise;
 // - the machine alone: a thread that only sleeps to chained deadlines.
 //
-//   keyboard_latency_bench [keys] [quiet|busy] [period ...]   (200 keys at 64, 256 and 1024
+//   keyboard_latency_bench [keys] [quiet|busy] [period ...]   (200 keys at 32, 64, 256 and 1024
 //                                                             frames, quiet and every core busy)
 
 #include "machine_lateness.h"
@@ -26,10 +26,6 @@
 
 namespace pomelux::bench {
 namespace {
-
-enum class Load { Quiet, Busy };
-
-const char* nameOf(Load load) { return load == Load::Busy ? "every core busy" : "quiet"; }
 
 constexpr std::size_t kKeysPerBatch = 40;
 
@@ -111,23 +107,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QtPacer::tightenTimerSlack();
     Application app(argc, argv);
-    const std::size_t keys = argc > 1 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[1]))) : 200;
-    std::vector<int> periods;
-    std::vector<bench::Load> loads;
-    for (int i = 2; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "quiet" || word == "busy")
-            loads.push_back(word == "busy" ? bench::Load::Busy : bench::Load::Quiet);
-        else
-            periods.push_back(std::atoi(argv[i]));
+    const bench::JackRuns runs(argc, argv, 200, {32, 64, 256, 1024});
+    if (!test::JackServer::installed()) {
+        std::fprintf(stderr, "jackd is not installed (scripts/setup.sh --test installs jackd2)\n");
+        return 77;
     }
-    if (periods.empty())
-        periods = {64, 256, 1024};
-    if (loads.empty())
-        loads = {bench::Load::Quiet, bench::Load::Busy};
     bool complete = true;
-    for (const bench::Load load : loads)
-        for (const int period : periods)
-            complete = bench::measure(period, keys, load) && complete;
+    for (const bench::Load load : runs.loads)
+        for (const int period : runs.periods)
+            complete = bench::measure(period, static_cast<std::size_t>(runs.count), load) && complete;
     return complete ? 0 : 1;
 }

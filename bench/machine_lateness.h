@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -88,6 +89,34 @@ public:
 private:
     std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_threads;
+};
+
+enum class Load { Quiet, Busy };
+
+inline const char* nameOf(Load load) { return load == Load::Busy ? "every core busy" : "quiet"; }
+
+/// What the JACK benchmarks run: `bench [count] [quiet|busy] [period ...]`, every load and
+/// `periods` when none is named.
+struct JackRuns {
+    int count;
+    std::vector<int> periods;
+    std::vector<Load> loads;
+
+    JackRuns(int argc, char** argv, int defaultCount, std::vector<int> defaultPeriods)
+        : count(argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultCount)
+    {
+        for (int i = 2; i < argc; ++i) {
+            const std::string word = argv[i];
+            if (word == "quiet" || word == "busy")
+                loads.push_back(word == "busy" ? Load::Busy : Load::Quiet);
+            else
+                periods.push_back(std::atoi(argv[i]));
+        }
+        if (periods.empty())
+            periods = std::move(defaultPeriods);
+        if (loads.empty())
+            loads = {Load::Quiet, Load::Busy};
+    }
 };
 
 /// Other programs busy on the machine make every figure worse, the machine-alone ones included.

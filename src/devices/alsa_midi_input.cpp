@@ -1,6 +1,7 @@
 #include "devices/alsa_midi_input.h"
 
 #include "devices/midi_arrivals.h"
+#include "devices/rtmidi_client.h"
 
 #include <RtMidi.h>
 
@@ -8,31 +9,11 @@
 #include <exception>
 #include <stdexcept>
 
-#include <unistd.h>
-
 namespace pomelux {
 
 namespace {
 
-// With an error callback set, RtMidi reports its errors there instead of throwing them.
-// Warnings are not failures.
-void noteError(RtMidiError::Type type, const std::string&, void* failed)
-{
-    if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
-        *static_cast<bool*>(failed) = true;
-}
-
-constexpr const char* kSequencerDevice = "/dev/snd/seq";
-
-// Without the device alsa-lib and RtMidi would print their failure at every listing.
-std::unique_ptr<RtMidiIn> makeClient(bool& failed)
-{
-    if (::access(kSequencerDevice, R_OK | W_OK) != 0)
-        throw std::runtime_error("no ALSA sequencer");
-    auto client = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, AlsaMidiInput::kClientName);
-    client->setErrorCallback(noteError, &failed);
-    return client;
-}
+std::unique_ptr<RtMidiIn> makeClient(bool& failed) { return makeAlsaClient<RtMidiIn>(AlsaMidiInput::kClientName, failed); }
 
 // RtMidi names a port "client:port client-number:port-number". Ours are the clients "Pomelux"
 // (our output, input and listing clients) and RtMidi's defaults.
@@ -103,15 +84,6 @@ bool AlsaMidiInput::open(const std::string& source)
     return m_device != nullptr;
 }
 
-void AlsaMidiInput::close()
-{
-    if (!m_device)
-        return;
-    try {
-        m_device->closePort();
-    } catch (const std::exception&) {
-    }
-    m_device.reset();
-}
+void AlsaMidiInput::close() { closeAlsaClient(m_device); }
 
 }  // namespace pomelux

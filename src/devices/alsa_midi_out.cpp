@@ -1,38 +1,17 @@
 #include "devices/alsa_midi_out.h"
 
+#include "devices/rtmidi_client.h"
+
 #include <RtMidi.h>
 
 #include <exception>
 #include <stdexcept>
 
-#include <unistd.h>
-
 namespace pomelux {
 
 namespace {
 
-// Once an error callback is set, RtMidi reports its errors there instead of throwing them (a
-// failed openVirtualPort leaves no other trace), so the callback is the only way to learn that
-// an open failed. Warnings are not failures.
-void noteError(RtMidiError::Type type, const std::string&, void* failed)
-{
-    if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
-        *static_cast<bool*>(failed) = true;
-}
-
-constexpr const char* kSequencerDevice = "/dev/snd/seq";
-
-// Constructing the client throws when there is no sequencer device: the callback can only be
-// set on a client that exists. Without the device alsa-lib and RtMidi would print their failure
-// to stderr at every listing, so the client is not even tried.
-std::unique_ptr<RtMidiOut> makeClient(bool& failed)
-{
-    if (::access(kSequencerDevice, R_OK | W_OK) != 0)
-        throw std::runtime_error("no ALSA sequencer");
-    auto client = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, AlsaMidiOut::kClientName);
-    client->setErrorCallback(noteError, &failed);
-    return client;
-}
+std::unique_ptr<RtMidiOut> makeClient(bool& failed) { return makeAlsaClient<RtMidiOut>(AlsaMidiOut::kClientName, failed); }
 
 std::vector<std::string> listPorts()
 {
@@ -98,16 +77,7 @@ bool AlsaMidiOut::openVirtual()
     return m_device != nullptr;
 }
 
-void AlsaMidiOut::close()
-{
-    if (!m_device)
-        return;
-    try {
-        m_device->closePort();
-    } catch (const std::exception&) {
-    }
-    m_device.reset();
-}
+void AlsaMidiOut::close() { closeAlsaClient(m_device); }
 
 void AlsaMidiOut::send(std::span<const std::uint8_t> bytes, DueTime)
 {

@@ -1,44 +1,40 @@
 #include "devices/system_midi_input.h"
 
 #include "devices/alsa_midi_input.h"
+#include "devices/background_listings.h"
 #include "devices/jack_midi_input.h"
 #include "devices/midi_arrivals.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <QSocketNotifier>
-
-#include <mutex>
-#include <thread>
 
 namespace pomelux {
 
-// What a listing's thread hands its sources to: the receiver lives on the input's thread and is
-// gone, with whatever was posted to it, once the input is.
-struct SystemMidiInput::Mailbox {
-    std::mutex mutex;
-    QObject* receiver = nullptr;
+namespace {
+
+struct Sources {
+    std::vector<std::string> alsa;
+    std::vector<std::string> jack;
+};
+
+}  // namespace
+
+struct SystemMidiInput::Listings : BackgroundListings<Sources, Listed> {
+    using BackgroundListings::BackgroundListings;
 };
 
 SystemMidiInput::SystemMidiInput()
     : m_arrivals(std::make_shared<MidiArrivals>()),
       m_alsa(std::make_unique<AlsaMidiInput>(m_arrivals)),
       m_jack(std::make_unique<JackMidiInput>(m_arrivals)),
-      m_mailbox(std::make_shared<Mailbox>())
+      m_listings(std::make_unique<Listings>(
+          [this]() -> Listings::Job {
+              return [jack = m_jack->listing()] { return Sources{AlsaMidiInput::sources(), jack()}; };
+          },
+          [this](Sources sources, std::vector<Listed> askers) { listed(std::move(sources.alsa), std::move(sources.jack), askers); }))
 {
-    m_mailbox->receiver = new QObject;
 }
 
-SystemMidiInput::~SystemMidiInput()
-{
-    close();
-    QObject* receiver = nullptr;
-    {
-        std::lock_guard lock(m_mailbox->mutex);
-        receiver = std::exchange(m_mailbox->receiver, nullptr);
-    }
-    delete receiver;
-}
+SystemMidiInput::~SystemMidiInput() { close(); }
 
 void SystemMidiInput::onArrival(std::function<void()> arrived)
 {
@@ -56,44 +52,15 @@ void SystemMidiInput::onArrival(std::function<void()> arrived)
     });
 }
 
-void SystemMidiInput::list(Listed listed)
-{
-    m_waiting.push_back(std::move(listed));
-    if (!m_listing)
-        startListing();
-}
+void SystemMidiInput::list(Listed listed) { m_listings->ask(std::move(listed)); }
 
-void SystemMidiInput::startListing()
-{
-    m_listing = true;
-    m_answering = std::move(m_waiting);
-    m_waiting.clear();
-    // A thread per listing, left to itself: a JACK server that hangs holds it, never the program's end.
-    std::thread([jack = m_jack->listing(), mailbox = m_mailbox, this] {
-        std::vector<std::string> alsa = AlsaMidiInput::sources();
-        std::vector<std::string> jackSources = jack();
-        std::lock_guard lock(mailbox->mutex);
-        if (mailbox->receiver)
-            QMetaObject::invokeMethod(
-                mailbox->receiver,
-                [this, alsa = std::move(alsa), jackSources = std::move(jackSources)]() mutable {
-                    listed(std::move(alsa), std::move(jackSources));
-                },
-                Qt::QueuedConnection);
-    }).detach();
-}
-
-void SystemMidiInput::listed(std::vector<std::string> alsa, std::vector<std::string> jack)
+void SystemMidiInput::listed(std::vector<std::string> alsa, std::vector<std::string> jack,
+                             const std::vector<Listed>& askers)
 {
     m_alsaSources = {alsa.begin(), alsa.end()};
     std::vector<std::string> names = std::move(alsa);
     names.insert(names.end(), jack.begin(), jack.end());
-    std::vector<Listed> answering = std::move(m_answering);
-    m_answering.clear();
-    m_listing = false;
-    if (!m_waiting.empty())
-        startListing();
-    for (const Listed& answer : answering)
+    for (const Listed& answer : askers)
         answer(names);
 }
 

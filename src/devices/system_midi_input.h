@@ -52,19 +52,15 @@ public:
     std::uint64_t dropped() const;
 
 private:
-    struct Mailbox;
-    void startListing();
-    void listed(std::vector<std::string> alsa, std::vector<std::string> jack);
+    struct Listings;
+    void listed(std::vector<std::string> alsa, std::vector<std::string> jack, const std::vector<Listed>& askers);
 
     std::shared_ptr<MidiArrivals> m_arrivals;
     std::unique_ptr<AlsaMidiInput> m_alsa;
     std::unique_ptr<JackMidiInput> m_jack;
     std::optional<OpenFailure> m_failure;
     std::set<std::string> m_alsaSources;  // of the last listing
-    bool m_listing = false;
-    std::vector<Listed> m_answering;  // asked for before the running listing began
-    std::vector<Listed> m_waiting;    // asked for since
-    std::shared_ptr<Mailbox> m_mailbox;
+    std::unique_ptr<Listings> m_listings;
     std::unique_ptr<QSocketNotifier> m_notifier;  // made with the first onArrival
     std::function<void()> m_arrived;
 };

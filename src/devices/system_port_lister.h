@@ -1,14 +1,12 @@
 #pragma once
 
+#include "devices/background_listings.h"
 #include "devices/system_midi_out.h"
 #include "session/port_lister.h"
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
-
-class QObject;
 
 namespace pomelux {
 
@@ -19,32 +17,22 @@ namespace pomelux {
 /// before begin(), which the program calls once its window has painted.
 class SystemPortLister : public PortLister {
 public:
-    enum class Start { Now, OnBegin };
+    using Start = BackgroundListings<std::vector<SystemMidiOut::Port>, Listed>::Start;
 
     explicit SystemPortLister(SystemMidiOut& out, Start start = Start::Now);
-    /// Waits for no listing: one still under way hands its names to no one.
-    ~SystemPortLister() override;
-    SystemPortLister(const SystemPortLister&) = delete;
-    SystemPortLister& operator=(const SystemPortLister&) = delete;
 
     /// Lets the listings asked for so far, and all later ones, run.
-    void begin();
-    void list(Listed listed) override;
+    void begin() { m_listings.begin(); }
+    void list(Listed listed) override { m_listings.ask(std::move(listed)); }
     /// Makes the names, all of an earlier listing, what the port's open(index) indexes.
     void show(const std::vector<std::string>& names) override;
 
 private:
-    struct Mailbox;
-    void startListing();
-    void listed(std::vector<SystemMidiOut::Port> ports);
+    void listed(const std::vector<SystemMidiOut::Port>& ports, const std::vector<Listed>& askers);
 
     SystemMidiOut& m_out;
-    bool m_begun;
-    bool m_listing = false;
-    std::vector<Listed> m_answering;                // asked for before the running listing began
-    std::vector<Listed> m_waiting;                  // asked for since
     std::map<std::string, MidiBackend*> m_backendOf;  // every port listed, by name
-    std::shared_ptr<Mailbox> m_mailbox;
+    BackgroundListings<std::vector<SystemMidiOut::Port>, Listed> m_listings;
 };
 
 }  // namespace pomelux

@@ -7,6 +7,7 @@
 #include "devices/timed_worker.h"
 #include "support/jack_midi_source.h"
 #include "support/jack_server.h"
+#include "support/scoped_env.h"
 #include "support/midi_recorder.h"
 
 #include <QCoreApplication>
@@ -360,27 +361,6 @@ TEST_P(ArrivalTimes, ABurstBiggerThanAPeriodArrivesComplete)
 
 INSTANTIATE_TEST_SUITE_P(Periods, ArrivalTimes, ::testing::Values(64, 1024),
                          [](const auto& period) { return std::to_string(period.param) + "Frames"; });
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(MidiInputWithoutServer, OurPortCannotOpenAndSaysNoServerIsRunning)
 {

@@ -8,6 +8,7 @@
 #include "support/frame_recorder.h"
 #include "support/hang_guard.h"
 #include "support/jack_server.h"
+#include "support/scoped_env.h"
 #include "support/midi_recorder.h"
 #include "support/recording_midi_out.h"
 #include "support/stalling_pacer.h"
@@ -124,27 +125,6 @@ int linesContaining(const std::string& text, const std::string& part)
         count += line.find(part) != std::string::npos;
     return count;
 }
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // The program as main() builds it, driven through the window's widgets; what the window sends is
 // stamped on its way to the system's output, and its UI thread can be held up at every
