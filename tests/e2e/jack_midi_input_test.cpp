@@ -276,16 +276,23 @@ TEST_F(JackMidiInputTest, OurOwnOutputJoinedToOurInputIsNotHeard)
     ASSERT_EQ(jack_connect(patchbay, kOutputPort.c_str(), kInputPort.c_str()), 0);
     ASSERT_TRUE(eventually([&] { return source->connected(kOutputPort, kInputPort); }));
 
-    // The second message goes out cycles after the first: once it is heard, the input has had
-    // the cycle in which the first came back.
-    for (int note : {50, 51}) {
-        const std::size_t before = recorder.messages().size();
-        out.send(noteOn(note), std::chrono::steady_clock::now());
-        ASSERT_TRUE(recorder.waitFor(before + 1, kGuard));
-    }
-    std::vector<Arrival> heard;
-    input.drain([&](std::span<const std::uint8_t> bytes, DueTime at) { heard.push_back({{bytes.begin(), bytes.end()}, at}); });
-    EXPECT_TRUE(heard.empty()) << heard.size() << " pieces came back in";
+    // Our client hears of the connection a little after the patchbay has made it: what came back
+    // before is let through, and from then on nothing. In each round the second message goes out
+    // cycles after the first, so once it is heard the input has had the cycle in which the first
+    // came back.
+    int note = 40;
+    std::size_t cameBack = 0;
+    EXPECT_TRUE(eventually([&] {
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t before = recorder.messages().size();
+            out.send(noteOn(note++), std::chrono::steady_clock::now());
+            if (!recorder.waitFor(before + 1, kGuard))
+                return false;
+        }
+        cameBack = 0;
+        input.drain([&](std::span<const std::uint8_t>, DueTime) { ++cameBack; });
+        return cameBack == 0;
+    })) << cameBack << " pieces came back in, round after round";
 
     ASSERT_EQ(jack_disconnect(patchbay, kOutputPort.c_str(), kInputPort.c_str()), 0);
     bool delivered = false;
