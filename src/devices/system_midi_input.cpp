@@ -23,11 +23,9 @@ struct SystemMidiInput::Listings : BackgroundListings<Sources, Listed> {
 };
 
 SystemMidiInput::SystemMidiInput()
-    : m_arrivals(std::make_shared<MidiArrivals>()),
-      m_alsa(std::make_unique<AlsaMidiInput>(m_arrivals)),
-      m_jack(std::make_unique<JackMidiInput>(m_arrivals)),
-      m_listings(std::make_unique<Listings>(
+    : m_listings(std::make_unique<Listings>(
           [this]() -> Listings::Job {
+              prepare();
               return [jack = m_jack->listing()] { return Sources{AlsaMidiInput::sources(), jack()}; };
           },
           [this](Sources sources, std::vector<Listed> askers) { listed(std::move(sources.alsa), std::move(sources.jack), askers); }))
@@ -36,12 +34,27 @@ SystemMidiInput::SystemMidiInput()
 
 SystemMidiInput::~SystemMidiInput() { close(); }
 
+void SystemMidiInput::prepare()
+{
+    if (m_arrivals)
+        return;
+    m_arrivals = std::make_shared<MidiArrivals>();
+    m_alsa = std::make_unique<AlsaMidiInput>(m_arrivals);
+    m_jack = std::make_unique<JackMidiInput>(m_arrivals);
+    if (m_arrived)
+        watchArrivals();
+}
+
 void SystemMidiInput::onArrival(std::function<void()> arrived)
 {
     m_arrived = std::move(arrived);
-    if (m_notifier)
-        return;
-    m_notifier = std::make_unique<QSocketNotifier>(readyDescriptor(), QSocketNotifier::Read);
+    if (m_arrivals && !m_notifier)
+        watchArrivals();
+}
+
+void SystemMidiInput::watchArrivals()
+{
+    m_notifier = std::make_unique<QSocketNotifier>(m_arrivals->readyDescriptor(), QSocketNotifier::Read);
     // The descriptor stays readable until drain() clears it: the handler drains, and without one
     // what came is let go.
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
@@ -66,6 +79,7 @@ void SystemMidiInput::listed(std::vector<std::string> alsa, std::vector<std::str
 
 bool SystemMidiInput::open(const std::string& source)
 {
+    prepare();
     close();
     m_failure.reset();
     // What a closed source left behind belongs to no one now.
@@ -78,16 +92,26 @@ bool SystemMidiInput::open(const std::string& source)
 
 void SystemMidiInput::close()
 {
+    if (!m_arrivals)
+        return;
     m_alsa->close();
     m_jack->close();
 }
 
-bool SystemMidiInput::connectionLost() const { return m_jack->connectionLost(); }
+bool SystemMidiInput::connectionLost() const { return m_jack && m_jack->connectionLost(); }
 
-void SystemMidiInput::drain(const Receive& receive) { m_arrivals->drain(receive); }
+void SystemMidiInput::drain(const Receive& receive)
+{
+    if (m_arrivals)
+        m_arrivals->drain(receive);
+}
 
-int SystemMidiInput::readyDescriptor() const { return m_arrivals->readyDescriptor(); }
+int SystemMidiInput::readyDescriptor()
+{
+    prepare();
+    return m_arrivals->readyDescriptor();
+}
 
-std::uint64_t SystemMidiInput::dropped() const { return m_arrivals->dropped(); }
+std::uint64_t SystemMidiInput::dropped() const { return m_arrivals ? m_arrivals->dropped() : 0; }
 
 }  // namespace pomelux

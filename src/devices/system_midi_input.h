@@ -47,12 +47,16 @@ public:
     void onArrival(std::function<void()> arrived) override;
 
     /// Readable while something that came in waits for drain(); the same for the object's life.
-    int readyDescriptor() const;
+    int readyDescriptor();
     /// Pieces dropped because the queue was full when they came.
     std::uint64_t dropped() const;
 
 private:
     struct Listings;
+    /// The backends and the queue they deliver into (a quarter of a megabyte), made when first
+    /// needed: a program that never lists or opens an input keeps none of them.
+    void prepare();
+    void watchArrivals();
     void listed(std::vector<std::string> alsa, std::vector<std::string> jack, const std::vector<Listed>& askers);
 
     std::shared_ptr<MidiArrivals> m_arrivals;
