@@ -4,6 +4,7 @@
 
 #include "devices/qt_pacer.h"
 #include "devices/system_midi_out.h"
+#include "keys/midi_input.h"
 #include "serial/serial_settings.h"
 #include "session/port_lister.h"
 #include "session/session.h"
@@ -15,6 +16,7 @@
 #include "ui/main_window.h"
 #include "ui/manual_window.h"
 #include "ui/melody_panel.h"
+#include "ui/midi_input_window.h"
 #include "ui/midi_monitor_window.h"
 #include "ui/midi_player_dialog.h"
 #include "ui/performance_panel.h"
@@ -30,6 +32,8 @@
 #include "ui/voice_panel.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -109,6 +113,17 @@ void makeSong(MainWindow& window)
     click(window, "Button124");  // 表示更新
 }
 
+// A keyboard on the desk, as the picture of "MIDI入力" shows one connected.
+class DeskKeyboard : public MidiInput {
+public:
+    static constexpr const char* kName = "Keystation 49:Keystation 49 MIDI 1 24:0";
+    void list(Listed listed) override { listed({kName}); }
+    bool open(const std::string&) override { return true; }
+    void close() override {}
+    void drain(const Receive&) override {}
+    void onArrival(std::function<void()>) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -130,7 +145,9 @@ int main(int argc, char** argv)
     QtPacer toolPacer;
     SteadyPlayerClock playerClock;
     QtDialogs dialogs;
-    MainWindow window(midiOut, pacer, dialogs);
+    ImmediatePortLister ports(midiOut);
+    DeskKeyboard keyboard;
+    MainWindow window(midiOut, ports, pacer, dialogs, &keyboard);
     window.show();
     window.move(0, 0);
     makeSong(window);
@@ -166,6 +183,14 @@ int main(int argc, char** argv)
     click(window, "Button117");  // 読み上げ: the monitor shows what it sends
     saved &= save(*window.findChild<MidiMonitorWindow*>(), manual, "monitor.png");
     window.findChild<MidiMonitorWindow*>()->hide();
+    window.findChild<QAction*>(QStringLiteral("MidiInput1"))->trigger();
+    auto* sources = window.findChild<QComboBox*>(QStringLiteral("MidiInputList"));
+    sources->setCurrentIndex(1);
+    emit sources->activated(1);
+    click(window, "MidiInputConnect");
+    auto* midiInput = window.findChild<MidiInputWindow*>();
+    saved &= save(*midiInput, manual, "midi-input.png");
+    midiInput->hide();
 
     AboutBox about(&window);
     about.show();
