@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace pomelux {
 
@@ -25,19 +26,37 @@ QRect keptInside(QRect place, const QRect& available)
     return place;
 }
 
+/// `place`, or the same place lowered below a tool in its way, when it then meets none and still
+/// fits the screen: two tools beside the window stand one above the other where there is room.
+QRect clearOf(const QRect& place, const QRect& available, const std::vector<QRect>& shown)
+{
+    std::vector<int> tops{place.top()};
+    for (const QRect& other : shown)
+        tops.push_back(other.bottom() + 1 + ToolWindowPlacer::kGap);
+    std::sort(tops.begin(), tops.end());
+    for (const int top : tops) {
+        const QRect lowered(QPoint(place.left(), std::max(top, place.top())), place.size());
+        const bool meetsNone = std::none_of(shown.begin(), shown.end(), [&](const QRect& other) { return other.intersects(lowered); });
+        if (lowered.bottom() <= available.bottom() && meetsNone)
+            return lowered;
+    }
+    return place;
+}
+
 }  // namespace
 
 QRect toolWindowPlace(const QRect& available, const QRect& mainFrame, const QSize& toolFrame,
-                      const QSize& smallestFrame, const std::optional<QRect>& remembered)
+                      const QSize& smallestFrame, const std::optional<QRect>& remembered, const std::vector<QRect>& shown)
 {
     const int gap = ToolWindowPlacer::kGap;
     const int roomRight = available.right() - mainFrame.right() - gap;
     const int roomLeft = mainFrame.left() - available.left() - gap;
     const int top = mainFrame.top();
     if (roomRight >= toolFrame.width())
-        return keptInside({QPoint(mainFrame.right() + 1 + gap, top), toolFrame}, available);
+        return clearOf(keptInside({QPoint(mainFrame.right() + 1 + gap, top), toolFrame}, available), available, shown);
     if (roomLeft >= toolFrame.width())
-        return keptInside({QPoint(mainFrame.left() - gap - toolFrame.width(), top), toolFrame}, available);
+        return clearOf(keptInside({QPoint(mainFrame.left() - gap - toolFrame.width(), top), toolFrame}, available),
+                       available, shown);
     // Most of it on this screen: a place on a screen that has gone is not where the user left it.
     if (remembered && (remembered->intersected(available).width() * 2 > remembered->width()) &&
         (remembered->intersected(available).height() * 2 > remembered->height()))
@@ -48,7 +67,7 @@ QRect toolWindowPlace(const QRect& available, const QRect& mainFrame, const QSiz
     if (room >= narrowest) {
         const QSize narrowed(room, toolFrame.height());
         const int left = roomRight >= roomLeft ? mainFrame.right() + 1 + gap : mainFrame.left() - gap - room;
-        return keptInside({QPoint(left, top), narrowed}, available);
+        return clearOf(keptInside({QPoint(left, top), narrowed}, available), available, shown);
     }
     const int x = roomRight >= roomLeft ? available.right() + 1 - toolFrame.width() : available.left();
     return keptInside({QPoint(x, top), toolFrame}, available);
@@ -76,8 +95,12 @@ void ToolWindowPlacer::show(QWidget& tool)
         const QRect available = screen ? screen->availableGeometry() : mainFrame;
         // A tool that sets no least width of its own is not narrowed.
         const QSize smallest = tool.minimumWidth() > 0 ? tool.minimumSize() : tool.size();
+        std::vector<QRect> shown;
+        for (const QWidget* other : std::as_const(m_tools))
+            if (other != &tool && other->isVisible())
+                shown.push_back(other->frameGeometry());
         const QRect place = toolWindowPlace(available, mainFrame, tool.size() + frameExtra, smallest + frameExtra,
-                                            m_settings.rect(placeKey(tool)));
+                                            m_settings.rect(placeKey(tool)), shown);
         if (place.size() != tool.size() + frameExtra)
             tool.resize(place.size() - frameExtra);
         tool.move(place.topLeft());

@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -16,8 +17,10 @@ class QtSettingsStore;
 /// left it, when that is still on the screen; otherwise beside the main window narrowed to the
 /// room there, when the tool may be as narrow as `smallestFrame`; otherwise against the screen's
 /// edge on the roomier side, where it covers the least of the main window.
+/// Beside the window, a tool goes below the tools `shown` there already when it fits below them.
 QRect toolWindowPlace(const QRect& available, const QRect& mainFrame, const QSize& toolFrame,
-                      const QSize& smallestFrame, const std::optional<QRect>& remembered);
+                      const QSize& smallestFrame, const std::optional<QRect>& remembered,
+                      const std::vector<QRect>& shown = {});
 
 /// Opens the main window's tool windows (the MIDI monitor, the piano roll, any later one) in
 /// their place, and remembers where the user leaves each.

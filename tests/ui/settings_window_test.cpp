@@ -304,6 +304,34 @@ TEST(ToolWindowPlace, BesideTheWindowWhereThereIsRoomElseWhereItWasLeftElseCover
     }
 }
 
+// A second tool beside the window stands below the first where the screen has room for it, and
+// over it only where it has none.
+TEST(ToolWindowPlace, BelowAToolShownBesideTheWindowWhenItFits)
+{
+    const QRect wide(0, 0, 1920, 1050);
+    const QRect main(100, 50, 907, 776);
+    const int gap = ToolWindowPlacer::kGap;
+    const QPoint beside(1007 + gap, 50);
+    const QRect small({beside, QSize(440, 140)});
+    const struct {
+        const char* what;
+        QSize tool;
+        std::vector<QRect> shown;
+        QRect expected;
+    } cases[] = {
+        {"nothing in the way", {760, 400}, {}, {beside, QSize(760, 400)}},
+        {"below the small one", {760, 400}, {small}, {{beside.x(), small.bottom() + 1 + gap}, QSize(760, 400)}},
+        {"a tool elsewhere is not in the way", {760, 400}, {QRect(0, 900, 300, 100)}, {beside, QSize(760, 400)}},
+        {"no room below: over it", {760, 1000}, {small}, {{beside.x(), 50}, QSize(760, 1000)}},
+        {"below the lower of two", {440, 140}, {small, QRect({beside.x(), 198}, QSize(760, 400))},
+         {{beside.x(), 598 + gap}, QSize(440, 140)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(toolWindowPlace(wide, main, c.tool, QSize(360, c.tool.height()), std::nullopt, c.shown), c.expected);
+    }
+}
+
 TEST_F(SettingsWindowTest, BothToolWindowsOpenThroughThePlacerAndWhereTheyWereLeft)
 {
     showWindow(*window, {});
