@@ -9,7 +9,8 @@ NoteNames buildTable(const std::array<const char*, 12>& pitchClasses)
     NoteNames table;
     for (int step = 0; step < kPitchSteps; ++step) {
         const int note = noteOfPitchStep(step);
-        table[step] = std::string(pitchClasses[note % 12]) + std::to_string(note / 12 - 2);
+        table[static_cast<std::size_t>(step)] =
+            std::string(pitchClasses[static_cast<std::size_t>(note % 12)]) + std::to_string(note / 12 - 2);
     }
     return table;
 }
