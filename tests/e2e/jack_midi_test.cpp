@@ -523,7 +523,12 @@ struct Interval {
     double heardMs = 0;
     double clockDriftMs = 0;  // how far the server's clock moved against its frames between them
     bool xrun = false;        // the server reported one around them
+    double sentLateMs = 0;    // the later of the two sends after its due time
 };
+
+// A send this late has left the output too little of its latency to place the message by its
+// due time: the machine kept the window from running, which the output cannot make up for.
+constexpr double kTooLateToPlaceMs = std::chrono::duration<double, std::milli>(kDeliveryLatency).count() - 2;
 
 bool isLyric(const std::vector<std::uint8_t>& bytes)
 {
@@ -550,9 +555,13 @@ std::vector<Interval> syllableIntervals(const std::vector<StampingMidiOut::Sent>
             if (!isEnd(sent[to].bytes))
                 continue;
             const std::uint32_t a = heard[from].frame, b = heard[to].frame;
+            const auto lateMs = [&](std::size_t k) {
+                return std::chrono::duration<double, std::milli>(sent[k].at - sent[k].due).count();
+            };
             intervals.push_back({fromName, toName,
                                  std::chrono::duration<double, std::milli>(sent[to].due - sent[from].due).count(),
-                                 recorder.msBetween(a, b), recorder.clockDriftMs(a, b), recorder.xrunAround(a, b)});
+                                 recorder.msBetween(a, b), recorder.clockDriftMs(a, b), recorder.xrunAround(a, b),
+                                 std::max(lateMs(from), lateMs(to))});
             return;
         }
     };
@@ -588,7 +597,8 @@ protected:
 // and then (an xrun); it then counts its frames on from the time it woke, and its estimate of
 // time, by which every client maps times to frames, takes a while to catch up: frames there do
 // not measure time, whatever a client does. Intervals around a reported xrun, or over which that
-// estimate moved against the frames by more than half the tolerance, are set aside, and the
+// estimate moved against the frames by more than half the tolerance, are set aside, as are those
+// with a message the machine let the window send too late for the output to place it; and the
 // read-aloud is sung again until both kinds of interval have been judged. Smaller moves of the
 // estimate (tens of microseconds on a busy machine) are taken out of the heard interval: they
 // alone once made a judged interval miss by 0.104 ms.
@@ -614,7 +624,8 @@ TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsDueTimesToATenthOfAMillisec
         for (std::size_t i = 0; i < count; ++i)
             ASSERT_EQ(hexBytes(heard[i].bytes), hexBytes(program.sends.sent()[i].bytes)) << "message " << i;
         for (const Interval& interval : syllableIntervals(program.sends.sent(), heard, first, recorder)) {
-            if (interval.xrun || std::abs(interval.clockDriftMs) > kToleranceMs / 2) {
+            if (interval.xrun || std::abs(interval.clockDriftMs) > kToleranceMs / 2 ||
+                interval.sentLateMs > kTooLateToPlaceMs) {
                 ++setAside;
                 continue;
             }
@@ -623,7 +634,8 @@ TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsDueTimesToATenthOfAMillisec
             // against the frames, the frames between the two moved with it.
             EXPECT_NEAR(interval.heardMs, interval.dueMs - interval.clockDriftMs, kToleranceMs)
                 << interval.from << " → " << interval.to << " at " << GetParam().frames << " frames a period, "
-                << GetParam().stall.count() << " ms held";
+                << GetParam().stall.count() << " ms held, sent up to " << interval.sentLateMs << " ms after due, "
+                << recorder.xruns() << " xruns so far";
         }
     }
     if (judgedLyrics == 0 || judgedNotes == 0)
