@@ -20,7 +20,7 @@ struct JackMidiInput::Side : JackClientPart {
 
     void process(jack_nframes_t frames, const JackCycle& cycle) override
     {
-        if (shared->ownLoops.load(std::memory_order_relaxed) > 0)
+        if (shared->hearsItself.load(std::memory_order_relaxed))
             return;
         void* buffer = jack_port_get_buffer(port, frames);
         const jack_nframes_t count = jack_midi_get_event_count(buffer);

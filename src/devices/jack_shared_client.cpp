@@ -137,19 +137,39 @@ int JackSharedClient::process(jack_nframes_t frames, void* self)
 
 void JackSharedClient::shutDown(void* self) { static_cast<JackSharedClient*>(self)->dead = true; }
 
-// On the client's notification thread.
-void JackSharedClient::portConnected(jack_port_id_t from, jack_port_id_t to, int connected, void* self)
+namespace {
+
+// Whether a port of ours is among those that feed `input`, as the server's graph says now.
+bool fedByOurs(jack_port_t* input)
+{
+    const char** sources = jack_port_get_connections(input);
+    if (!sources)
+        return false;
+    bool ours = false;
+    for (const char** source = sources; *source; ++source)
+        ours = ours || isOurs(*source);
+    jack_free(sources);
+    return ours;
+}
+
+}  // namespace
+
+// On the client's notification thread: the state is read again from the graph at every change,
+// so no notification missed or doubled can leave it wrong.
+void JackSharedClient::portConnected(jack_port_id_t a, jack_port_id_t b, int, void* self)
 {
     auto& shared = *static_cast<JackSharedClient*>(self);
-    jack_port_t* source = jack_port_by_id(shared.client, from);
-    jack_port_t* input = jack_port_by_id(shared.client, to);
-    if (!source || !input || !jack_port_is_mine(shared.client, input) || !(jack_port_flags(input) & JackPortIsInput) ||
-        !isOurs(jack_port_name(source)))
-        return;
-    shared.ownLoops += connected ? 1 : -1;
-    if (connected)
-        std::fprintf(stderr, "Pomelux: %s is connected to %s: what comes in there is ignored until that connection goes\n",
-                     jack_port_name(source), jack_port_name(input));
+    for (const jack_port_id_t id : {a, b}) {
+        jack_port_t* input = jack_port_by_id(shared.client, id);
+        if (!input || !jack_port_is_mine(shared.client, input) || !(jack_port_flags(input) & JackPortIsInput))
+            continue;
+        const bool fed = fedByOurs(input);
+        if (fed && !shared.hearsItself.exchange(true))
+            std::fprintf(stderr, "Pomelux: a port of ours is connected to %s: what comes in there is ignored until that "
+                                 "connection goes\n",
+                         jack_port_name(input));
+        shared.hearsItself = fed;
+    }
 }
 
 JackSharedClient::Joined JackSharedClient::open()

@@ -58,9 +58,9 @@ public:
 
     jack_client_t* client = nullptr;
     std::atomic<bool> dead{false};  // the server has shut the client down
-    /// Connections from a port of ours (an output) to our input: while there is one, what comes
-    /// in is what we sent, and singing it would send it again, a period later, for ever.
-    std::atomic<int> ownLoops{0};
+    /// Whether a port of ours (an output) feeds our input: while one does, what comes in is what
+    /// we sent, and singing it would send it again, a period later, for ever.
+    std::atomic<bool> hearsItself{false};
 
 private:
     struct Place {
@@ -73,7 +73,7 @@ private:
 
     static int process(jack_nframes_t frames, void* self);
     static void shutDown(void* self);
-    static void portConnected(jack_port_id_t from, jack_port_id_t to, int connected, void* self);
+    static void portConnected(jack_port_id_t a, jack_port_id_t b, int connected, void* self);
     static Joined open();
     bool empty() const;
 
