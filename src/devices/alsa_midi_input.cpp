@@ -40,20 +40,8 @@ AlsaMidiInput::~AlsaMidiInput() { close(); }
 
 std::vector<std::string> AlsaMidiInput::sources()
 {
-    std::vector<std::string> names;
-    try {
-        bool failed = false;
-        auto client = makeClient(failed);
-        const unsigned count = client->getPortCount();
-        for (unsigned i = 0; i < count; ++i) {
-            std::string name = client->getPortName(i);
-            // A port that went away between counting and naming reads as "".
-            if (!name.empty() && !isOurs(name))
-                names.push_back(std::move(name));
-        }
-    } catch (const std::exception&) {
-        // No sequencer device: no sources.
-    }
+    std::vector<std::string> names = alsaPortNames<RtMidiIn>(kClientName);
+    std::erase_if(names, isOurs);
     return names;
 }
 

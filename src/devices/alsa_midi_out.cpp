@@ -13,24 +13,7 @@ namespace {
 
 std::unique_ptr<RtMidiOut> makeClient(bool& failed) { return makeAlsaClient<RtMidiOut>(AlsaMidiOut::kClientName, failed); }
 
-std::vector<std::string> listPorts()
-{
-    std::vector<std::string> names;
-    try {
-        bool failed = false;
-        auto client = makeClient(failed);
-        const unsigned count = client->getPortCount();
-        for (unsigned i = 0; i < count; ++i) {
-            std::string name = client->getPortName(i);
-            // A port that went away between counting and naming reads as "".
-            if (!name.empty())
-                names.push_back(std::move(name));
-        }
-    } catch (const std::exception&) {
-        // No sequencer device: no ports.
-    }
-    return names;
-}
+std::vector<std::string> listPorts() { return alsaPortNames<RtMidiOut>(AlsaMidiOut::kClientName); }
 
 }  // namespace
 

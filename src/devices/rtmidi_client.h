@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -33,6 +34,27 @@ std::unique_ptr<Client> makeAlsaClient(const char* name, bool& failed)
     auto client = std::make_unique<Client>(RtMidi::LINUX_ALSA, name);
     client->setErrorCallback(noteRtMidiError, &failed);
     return client;
+}
+
+/// The ports an ALSA client of this kind sees now, by RtMidi's names; none without a sequencer.
+template <typename Client>
+std::vector<std::string> alsaPortNames(const char* clientName)
+{
+    std::vector<std::string> names;
+    try {
+        bool failed = false;
+        auto client = makeAlsaClient<Client>(clientName, failed);
+        const unsigned count = client->getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            std::string name = client->getPortName(i);
+            // A port that went away between counting and naming reads as "".
+            if (!name.empty())
+                names.push_back(std::move(name));
+        }
+    } catch (const std::exception&) {
+        // No sequencer device: no ports.
+    }
+    return names;
 }
 
 /// Closes and lets go of an RtMidi client; a close that fails has nothing left to tell.
