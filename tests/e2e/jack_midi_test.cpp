@@ -596,9 +596,8 @@ protected:
 // at every event-processing point (less than that latency) moves none of them. A loaded machine makes the dummy server miss a wake-up now
 // and then (an xrun); it then counts its frames on from the time it woke, and its estimate of
 // time, by which every client maps times to frames, takes a while to catch up: frames there do
-// not measure time, whatever a client does. Intervals around a reported xrun (or up to a second
-// after one), or over which that estimate moved against the frames by more than half the
-// tolerance, are set aside, as are those
+// not measure time, whatever a client does. Intervals around a reported xrun, or over which that
+// estimate moved against the frames by more than half the tolerance, are set aside, as are those
 // with a message the machine let the window send too late for the output to place it; and the
 // read-aloud is sung again until both kinds of interval have been judged. Smaller moves of the
 // estimate (tens of microseconds on a busy machine) are taken out of the heard interval: they

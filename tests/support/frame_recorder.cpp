@@ -19,10 +19,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::milliseconds(200);
 // How long the server's report of an xrun may take to arrive after the cycle it concerns.
 constexpr auto kXrunReport = std::chrono::milliseconds(50);
-// How long after an xrun the server's estimate of time is still catching up with its frames:
-// judged intervals off by a tenth of a millisecond were seen up to this long after xruns that
-// the drift between the interval's own two cycles did not show.
-constexpr auto kXrunCatchUp = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -211,8 +207,7 @@ bool FrameRecorder::xrunAround(std::uint32_t from, std::uint32_t to) const
 {
     if (m_cycleCount.load(std::memory_order_acquire) == 0)
         return false;
-    const auto catchUpFrames = static_cast<std::uint32_t>(m_rate * static_cast<double>(kXrunCatchUp.count()));
-    return cycleOf(to + reportFrames()).xruns != cycleOf(from - catchUpFrames).xruns;
+    return cycleOf(to + reportFrames()).xruns != cycleOf(from - reportFrames()).xruns;
 }
 
 bool FrameRecorder::waitPastReports(std::uint32_t frame, std::chrono::milliseconds timeout) const

@@ -64,9 +64,8 @@ public:
     /// time, about the lateness of an xrun while it catches up after one. It is what any client
     /// that maps times to frames by the server's clock is off by between the two.
     double clockDriftMs(std::uint32_t from, std::uint32_t to) const;
-    /// Whether the server reported an xrun from a second before frame `from` (its estimate of time
-    /// is still catching up then) to shortly after frame `to` (its report comes a little after
-    /// the cycle it concerns).
+    /// Whether the server reported an xrun from shortly before frame `from` to shortly after
+    /// frame `to` (its report comes a little after the cycle it concerns).
     bool xrunAround(std::uint32_t from, std::uint32_t to) const;
     /// Waits until the server's frames have passed `frame` by the time an xrun's report takes;
     /// true when they have within `timeout`.
