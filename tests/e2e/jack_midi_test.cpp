@@ -596,9 +596,10 @@ protected:
 // at every event-processing point (less than that latency) moves none of them. A loaded machine makes the dummy server miss a wake-up now
 // and then (an xrun); it then counts its frames on from the time it woke, and its estimate of
 // time, by which every client maps times to frames, takes a while to catch up: frames there do
-// not measure time, whatever a client does. Intervals around a reported xrun, or over which that
-// estimate moved against the frames by more than half the tolerance, are set aside, as are those
-// with a message the machine let the window send too late for the output to place it; and the
+// not measure time, whatever a client does. The intervals of a pass with a reported xrun, or over
+// which that estimate moved against the frames by more than half the tolerance, are set aside,
+// as are those with a message the machine let the window send too late for the output to place
+// it; and the
 // read-aloud is sung again until both kinds of interval have been judged. Smaller moves of the
 // estimate (tens of microseconds on a busy machine) are taken out of the heard interval: they
 // alone once made a judged interval miss by 0.104 ms.
@@ -615,6 +616,7 @@ TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsDueTimesToATenthOfAMillisec
     int judgedLyrics = 0, judgedNotes = 0, setAside = 0;
     for (int attempt = 0; attempt < kTries && (judgedLyrics == 0 || judgedNotes == 0); ++attempt) {
         const std::size_t first = program.sends.sent().size();
+        const int xrunsBefore = recorder.xruns();
         program.click("Button117");  // 読み上げ, back when it has sung
         const std::size_t count = program.sends.sent().size();
         ASSERT_TRUE(recorder.waitFor(count, kDeliveryTimeout)) << recorder.messages().size() << " of " << count;
@@ -623,8 +625,11 @@ TEST_P(JackMidiTiming, AReadAloudKeepsTheSpacingOfItsDueTimesToATenthOfAMillisec
         ASSERT_TRUE(recorder.waitPastReports(heard.back().frame, kDeliveryTimeout)) << "the server's frames stopped";
         for (std::size_t i = 0; i < count; ++i)
             ASSERT_EQ(hexBytes(heard[i].bytes), hexBytes(program.sends.sent()[i].bytes)) << "message " << i;
+        // A pass the server had an xrun in is judged by none of its intervals: its estimate of
+        // time catches up for a while after one, longer than the report's margin around it.
+        const bool disturbed = recorder.xruns() != xrunsBefore;
         for (const Interval& interval : syllableIntervals(program.sends.sent(), heard, first, recorder)) {
-            if (interval.xrun || std::abs(interval.clockDriftMs) > kToleranceMs / 2 ||
+            if (disturbed || interval.xrun || std::abs(interval.clockDriftMs) > kToleranceMs / 2 ||
                 interval.sentLateMs > kTooLateToPlaceMs) {
                 ++setAside;
                 continue;
